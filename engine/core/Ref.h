@@ -1,0 +1,82 @@
+#pragma once
+/// Weak references to scene objects and components. A Ref reads as absent (null) once its object is
+/// destroyed, including by a scene unload; never keep a raw pointer across frames.
+#include <type_traits>
+
+#include "engine/core/Component.h"
+#include "engine/core/ObjectId.h"
+#include "engine/core/SceneObject.h"
+
+namespace cc {
+
+/// Looks up a live object by handle in the current world; null when gone (defined in World.cpp).
+SceneObject* ResolveObject(ObjectId id);
+
+template <class T>
+class Ref;
+
+/// Weak reference to a scene object.
+template <>
+class Ref<SceneObject> {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(SceneObject* o) : mId(o ? o->Id() : ObjectId{}) {}
+  Ref(SceneObject& o) : mId(o.Id()) {}
+
+  SceneObject* Get() const { return mId.IsNull() ? nullptr : ResolveObject(mId); }
+  SceneObject* operator->() const { return Get(); }
+  SceneObject& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  ObjectId Id() const { return mId; }
+  void Reset() { mId = {}; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+
+ private:
+  ObjectId mId;
+};
+
+using ObjectRef = Ref<SceneObject>;
+
+/// Weak reference to a component: absent once the component or its object is destroyed.
+template <class T>
+class Ref {
+  static_assert(std::is_base_of_v<Component, T>, "Ref<T> needs a SceneObject or a Component type");
+
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* c) { Assign(c); }
+  Ref(T& c) { Assign(&c); }
+  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+  Ref(const Ref<U>& other) { Assign(other.Get()); }
+
+  T* Get() const {
+    if (mId.IsNull()) return nullptr;
+    SceneObject* o = ResolveObject(mId);
+    if (!o) return nullptr;
+    for (const auto& c : o->Components()) {
+      if (c->Serial() == mSerial) return c->IsDestroyed() ? nullptr : mPtr;
+    }
+    return nullptr;
+  }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  ObjectId Id() const { return mId; }
+  void Reset() { *this = Ref(); }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+
+ private:
+  void Assign(T* c) {
+    if (!c) return;
+    mPtr = c;
+    mSerial = c->Serial();
+    mId = c->Object().Id();
+  }
+  ObjectId mId;
+  uint64_t mSerial = 0;
+  T* mPtr = nullptr;
+};
+
+}  // namespace cc

@@ -1,0 +1,24 @@
+#pragma once
+/// Frame clock of the running world. Written only by World::Frame; read anywhere on the main thread.
+#include <cstdint>
+
+namespace cc {
+
+class Time {
+ public:
+  static float deltaTime;          ///< Scaled seconds of the current frame, >= 0.
+  static float unscaledDeltaTime;  ///< Real seconds of the current frame, >= 0.
+  static float time;               ///< Scaled seconds since the world started, at this frame.
+  static float unscaledTime;       ///< Real seconds since the world started, at this frame.
+  static float fixedDeltaTime;     ///< Seconds of one physics step (0.02).
+  static int64_t frameCount;       ///< Frames completed before this one.
+
+  /// Precise clocks behind `time` and `unscaledTime`, used to schedule waits without float drift.
+  static double timeExact;
+  static double unscaledTimeExact;
+
+  /// Back to the start of time (a new world).
+  static void Reset();
+};
+
+}  // namespace cc

@@ -1,0 +1,480 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace cc {
+
+namespace {
+World* gCurrent = nullptr;
+uint64_t gNextSerial = 1;
+
+std::unordered_map<std::type_index, int>& OrderTable() {
+  static std::unordered_map<std::type_index, int> table;
+  return table;
+}
+
+int OrderOf(const Component& c) { return World::ExecutionOrder(std::type_index(typeid(c))); }
+
+// Coroutine frames currently running (nested starts are possible) and ones stopped while running.
+std::vector<Coroutine::Handle> gExecuting;
+std::vector<Coroutine::Handle> gKillAfterResume;
+
+void ResumeOnce(Coroutine::Handle h) {
+  gExecuting.push_back(h);
+  h.resume();
+  gExecuting.pop_back();
+}
+}  // namespace
+
+SceneObject* ResolveObject(ObjectId id) {
+  World* w = gCurrent;
+  return w ? w->Find(id) : nullptr;
+}
+
+World::World() {
+  mPrevious = gCurrent;
+  gCurrent = this;
+  Time::Reset();
+  mSlots.emplace_back();  // slot 0 is never used, so index 0 with generation 0 is always null
+}
+
+World::~World() {
+  // Unload everything while systems still exist, then drop systems in reverse order.
+  UnloadAll();
+  for (auto& r : mCoroutines) {
+    if (r.handle) r.handle.destroy();
+  }
+  mCoroutines.clear();
+  mSystems.clear();
+  mSystemIndex.clear();
+  while (!mOwnedSystems.empty()) mOwnedSystems.pop_back();
+  if (gCurrent == this) gCurrent = mPrevious;
+}
+
+World& World::Current() {
+  if (!gCurrent) {
+    LogError("no world exists yet; create a cc::World first");
+    std::abort();
+  }
+  return *gCurrent;
+}
+
+World* World::CurrentOrNull() { return gCurrent; }
+
+void World::SetExecutionOrder(std::type_index type, int order) { OrderTable()[type] = order; }
+
+int World::ExecutionOrder(std::type_index type) {
+  auto it = OrderTable().find(type);
+  return it == OrderTable().end() ? 0 : it->second;
+}
+
+void World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+  EngineSystem* raw = system.get();
+  mOwnedSystems.push_back(std::move(system));
+  mSystemIndex[type] = raw;
+  mSystems.push_back(raw);
+  std::stable_sort(mSystems.begin(), mSystems.end(), [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
+}
+
+// ---- objects ----
+
+SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+  uint32_t index;
+  if (!mFreeSlots.empty()) {
+    index = mFreeSlots.back();
+    mFreeSlots.pop_back();
+  } else {
+    index = uint32_t(mSlots.size());
+    mSlots.emplace_back();
+  }
+  Slot& slot = mSlots[index];
+  slot.object = std::make_unique<SceneObject>(*this, ObjectId{index, slot.generation}, std::move(name));
+  SceneObject& o = *slot.object;
+  ++mLiveCount;
+  if (parent) {
+    o.mTransform.mParent = &parent->mTransform;
+    parent->mTransform.mChildren.push_back(&o.mTransform);
+    o.mActiveInHierarchy = parent->mActiveInHierarchy;
+  } else {
+    mRoots.push_back(&o);
+  }
+  return o;
+}
+
+SceneObject* World::Find(ObjectId id) const {
+  if (id.IsNull() || id.index >= mSlots.size()) return nullptr;
+  const Slot& s = mSlots[id.index];
+  return (s.generation == id.generation && s.object) ? s.object.get() : nullptr;
+}
+
+void World::Destroy(SceneObject* object) {
+  if (!object || object->mDestroyPending) return;
+  std::vector<SceneObject*> stack{object};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->mDestroyPending = true;
+    for (Transform* c : o->mTransform.Children()) stack.push_back(&c->Object());
+  }
+  mDestroyQueue.push_back(object->Id());
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->mDestroyed) return;
+  mComponentDestroyQueue.push_back(component);
+}
+
+void World::ForEachObject(const std::function<void(SceneObject&)>& fn) const {
+  std::vector<SceneObject*> stack(mRoots.rbegin(), mRoots.rend());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    fn(*o);
+    const auto& ch = o->mTransform.Children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->Object());
+  }
+}
+
+SceneObject* World::FindByName(std::string_view name, bool includeInactive) const {
+  SceneObject* found = nullptr;
+  ForEachObject([&](SceneObject& o) {
+    if (!found && o.Name() == name && !o.mDestroyPending && (includeInactive || o.ActiveInHierarchy())) found = &o;
+  });
+  return found;
+}
+
+std::vector<SceneObject*> World::FindAllByName(std::string_view name, bool includeInactive) const {
+  std::vector<SceneObject*> out;
+  ForEachObject([&](SceneObject& o) {
+    if (o.Name() == name && (includeInactive || o.ActiveInHierarchy())) out.push_back(&o);
+  });
+  return out;
+}
+
+std::vector<SceneObject*> World::FindByTag(std::string_view tag, bool includeInactive) const {
+  std::vector<SceneObject*> out;
+  ForEachObject([&](SceneObject& o) {
+    if (o.Tag() == tag && !o.mDestroyPending && (includeInactive || o.ActiveInHierarchy())) out.push_back(&o);
+  });
+  return out;
+}
+
+void World::RemoveFromRoots(SceneObject& o) {
+  auto it = std::find(mRoots.begin(), mRoots.end(), &o);
+  if (it != mRoots.end()) mRoots.erase(it);
+}
+
+// ---- lifecycle ----
+
+void World::RegisterComponent(Component& c) {
+  c.mSerial = gNextSerial++;
+  mPendingStart.push_back(&c);
+}
+
+void World::OnActiveChanged(SceneObject& root) {
+  const bool parentActive = root.Parent() ? root.Parent()->ActiveInHierarchy() : true;
+  root.RefreshActiveInHierarchy(parentActive);
+  // Components that have started follow their object's state; the rest wait for their start pass.
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    for (size_t i = 0; i < o->mComponents.size(); ++i) {
+      Component& c = *o->mComponents[i];
+      if (!c.mStarted || c.mDestroyed) continue;
+      const bool shouldRun = c.mEnabled && o->mActiveInHierarchy;
+      if (shouldRun && !c.mEnabledCalled) {
+        c.mEnabledCalled = true;
+        c.OnEnable();
+      } else if (!shouldRun && c.mEnabledCalled) {
+        c.mEnabledCalled = false;
+        c.OnDisable();
+      }
+      if (!o->mActiveInHierarchy) StopCoroutines(c);
+    }
+    for (Transform* ch : o->mTransform.Children()) stack.push_back(&ch->Object());
+  }
+}
+
+void World::OnComponentEnabledChanged(Component& c) {
+  if (!c.mStarted || c.mDestroyed) return;
+  const bool shouldRun = c.mEnabled && c.mObject->mActiveInHierarchy;
+  if (shouldRun && !c.mEnabledCalled) {
+    c.mEnabledCalled = true;
+    c.OnEnable();
+  } else if (!shouldRun && c.mEnabledCalled) {
+    c.mEnabledCalled = false;
+    c.OnDisable();
+  }
+}
+
+void World::RunStartPass() { StartPass(); }
+
+void World::StartPass() {
+  // Starting can create components; keep going until no more can start in this pass.
+  for (int round = 0; round < 64 && !mPendingStart.empty(); ++round) {
+    std::vector<Component*> batch;
+    std::vector<Component*> waiting;
+    for (Component* c : mPendingStart) {
+      if (c->mDestroyed) continue;
+      (c->IsActiveAndEnabled() ? batch : waiting).push_back(c);
+    }
+    mPendingStart = std::move(waiting);
+    if (batch.empty()) break;
+    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return OrderOf(*a) < OrderOf(*b); });
+    for (Component* c : batch) {
+      if (c->mDestroyed || c->mStarted) continue;
+      if (!c->IsActiveAndEnabled()) {
+        mPendingStart.push_back(c);  // deactivated by an earlier Start in this batch
+        continue;
+      }
+      c->mStarted = true;
+      c->mEnabledCalled = true;
+      c->OnEnable();
+      c->Start();
+      const int order = OrderOf(*c);
+      auto pos = std::upper_bound(mRunning.begin(), mRunning.end(), order,
+                                  [](int o, Component* x) { return o < OrderOf(*x); });
+      mRunning.insert(pos, c);
+    }
+  }
+}
+
+void World::UpdatePass() {
+  const size_t n = mRunning.size();
+  for (size_t i = 0; i < n && i < mRunning.size(); ++i) {
+    Component* c = mRunning[i];
+    if (c->IsActiveAndEnabled()) c->Update();
+  }
+}
+
+void World::FixedUpdatePass() {
+  const size_t n = mRunning.size();
+  for (size_t i = 0; i < n && i < mRunning.size(); ++i) {
+    Component* c = mRunning[i];
+    if (c->IsActiveAndEnabled()) c->FixedUpdate();
+  }
+}
+
+// ---- coroutines ----
+
+void World::StartCoroutine(Component& owner, Coroutine coroutine) {
+  Coroutine::Handle h = coroutine.Release();
+  if (!h) return;
+  mCoroutines.push_back({h, &owner, owner.Serial()});
+  ResumeOnce(h);
+  auto kill = std::find(gKillAfterResume.begin(), gKillAfterResume.end(), h);
+  if (kill != gKillAfterResume.end()) {
+    gKillAfterResume.erase(kill);
+    h.destroy();
+  } else if (h.done()) {
+    for (auto& r : mCoroutines) {
+      if (r.handle == h) r.handle = {};
+    }
+    h.destroy();
+  }
+}
+
+void World::StopCoroutines(const Component& owner) {
+  for (auto& r : mCoroutines) {
+    if (r.handle && r.ownerSerial == owner.Serial()) {
+      Coroutine::Handle h = r.handle;
+      r.handle = {};
+      if (std::find(gExecuting.begin(), gExecuting.end(), h) != gExecuting.end()) {
+        gKillAfterResume.push_back(h);  // it is running right now: end it when it suspends
+      } else {
+        h.destroy();
+      }
+    }
+  }
+}
+
+void World::CoroutinePass() {
+  for (size_t i = 0; i < mCoroutines.size(); ++i) {
+    Running r = mCoroutines[i];
+    if (!r.handle) continue;
+    const WaitCondition& w = r.handle.promise().wait;
+    if (Time::frameCount <= w.afterFrame) continue;
+    bool ready = true;
+    if (w.kind == WaitCondition::Kind::GameTime) ready = Time::timeExact + 1e-7 >= w.until;
+    if (w.kind == WaitCondition::Kind::RealTime) ready = Time::unscaledTimeExact + 1e-7 >= w.until;
+    if (!ready) continue;
+    ResumeOnce(r.handle);
+    auto kill = std::find(gKillAfterResume.begin(), gKillAfterResume.end(), r.handle);
+    if (kill != gKillAfterResume.end()) {
+      gKillAfterResume.erase(kill);
+      r.handle.destroy();
+    } else if (r.handle.done()) {
+      mCoroutines[i].handle = {};
+      r.handle.destroy();
+    }
+  }
+  std::erase_if(mCoroutines, [](const Running& r) { return !r.handle; });
+}
+
+// ---- destruction ----
+
+void World::DestroyComponentNow(Component& c) {
+  if (c.mDestroyed) return;
+  if (c.mEnabledCalled) {
+    c.mEnabledCalled = false;
+    c.OnDisable();
+  }
+  if (c.mStarted) c.OnDestroy();
+  c.mDestroyed = true;
+  StopCoroutines(c);
+}
+
+void World::FlushDestroyed() {
+  for (int round = 0; round < 64 && (!mDestroyQueue.empty() || !mComponentDestroyQueue.empty()); ++round) {
+    // Single components first: their objects may survive.
+    auto comps = std::move(mComponentDestroyQueue);
+    mComponentDestroyQueue.clear();
+    std::vector<Component*> removed;
+    for (Component* c : comps) {
+      if (c->mDestroyed) continue;
+      DestroyComponentNow(*c);
+      removed.push_back(c);
+    }
+
+    auto ids = std::move(mDestroyQueue);
+    mDestroyQueue.clear();
+    std::vector<SceneObject*> dying;
+    for (ObjectId id : ids) {
+      SceneObject* top = Find(id);
+      if (!top) continue;  // already gone
+      std::vector<SceneObject*> stack{top};
+      while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (std::find(dying.begin(), dying.end(), o) != dying.end()) continue;
+        o->mDestroyPending = true;
+        dying.push_back(o);
+        for (Transform* ch : o->mTransform.Children()) stack.push_back(&ch->Object());
+      }
+    }
+    for (SceneObject* o : dying) {
+      for (size_t i = 0; i < o->mComponents.size(); ++i) DestroyComponentNow(*o->mComponents[i]);
+    }
+    for (SceneObject* o : dying) ForEachSystem([&](EngineSystem& s) { s.OnObjectDestroyed(*this, *o); });
+
+    auto isDead = [](Component* c) { return c->mDestroyed; };
+    std::erase_if(mRunning, isDead);
+    std::erase_if(mPendingStart, isDead);
+    // Components destroyed alone leave their object now.
+    for (Component* c : removed) {
+      SceneObject* o = c->mObject;
+      if (std::find(dying.begin(), dying.end(), o) != dying.end()) continue;
+      std::erase_if(o->mComponents, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    // Detach every dying subtree top from a surviving parent, then free the slots (children first).
+    for (SceneObject* o : dying) {
+      Transform* parent = o->mTransform.mParent;
+      if (parent && !parent->Object().mDestroyPending) {
+        auto& v = parent->mChildren;
+        v.erase(std::find(v.begin(), v.end(), &o->mTransform));
+        parent->Touch();
+      } else if (!parent) {
+        RemoveFromRoots(*o);
+      }
+    }
+    for (auto it = dying.rbegin(); it != dying.rend(); ++it) {
+      const ObjectId id = (*it)->Id();
+      Slot& slot = mSlots[id.index];
+      slot.object.reset();
+      slot.generation = slot.generation == 0xffffffffu ? 1 : slot.generation + 1;
+      mFreeSlots.push_back(id.index);
+      --mLiveCount;
+    }
+  }
+}
+
+void World::UnloadAll() {
+  for (SceneObject* root : std::vector<SceneObject*>(mRoots)) Destroy(root);
+  FlushDestroyed();
+}
+
+// ---- scenes ----
+
+void World::LoadScene(const std::string& name) {
+  if (mSceneIndexOf && mSceneIndexOf(name) < 0) {
+    LogError("scene '" + name + "' does not exist; add content/scenes/" + name + ".json and list it in build.json");
+    return;
+  }
+  mPendingScene = name;
+}
+
+void World::LoadScene(int buildIndex) {
+  const std::string name = mSceneNameOf ? mSceneNameOf(buildIndex) : std::string();
+  if (name.empty()) {
+    LogError("no scene has build index " + std::to_string(buildIndex));
+    return;
+  }
+  mPendingScene = name;
+}
+
+int World::SceneIndex() const { return mSceneIndexOf ? mSceneIndexOf(mSceneName) : -1; }
+
+bool World::LoadSceneImmediately(const std::string& name) {
+  if (mSceneIndexOf && mSceneIndexOf(name) < 0) {
+    LogError("scene '" + name + "' does not exist");
+    return false;
+  }
+  UnloadAll();
+  mSceneName = name;
+  bool ok = true;
+  if (mSceneBuilder) ok = mSceneBuilder(*this, name);
+  ++mSceneLoads;
+  ForEachSystem([&](EngineSystem& s) { s.OnSceneLoaded(*this); });
+  return ok;
+}
+
+void World::DoSceneLoad() {
+  if (mPendingScene.empty()) return;
+  const std::string name = std::move(mPendingScene);
+  mPendingScene.clear();
+  LoadSceneImmediately(name);
+}
+
+// ---- frame ----
+
+void World::Frame(float dt, float unscaledDt) {
+  dt = std::max(dt, 0.0f);
+  unscaledDt = std::max(unscaledDt, 0.0f);
+  Time::deltaTime = dt;
+  Time::unscaledDeltaTime = unscaledDt;
+  Time::timeExact += dt;
+  Time::unscaledTimeExact += unscaledDt;
+  Time::time = float(Time::timeExact);
+  Time::unscaledTime = float(Time::unscaledTimeExact);
+
+  ForEachSystem([&](EngineSystem& s) { s.OnInput(*this); });
+
+  mPhysicsAccumulator += dt;
+  const double step = Time::fixedDeltaTime;
+  while (mPhysicsAccumulator + 1e-7 >= step) {
+    mPhysicsAccumulator -= step;
+    FixedUpdatePass();
+    ForEachSystem([&](EngineSystem& s) { s.OnPhysicsStep(*this, float(step)); });
+  }
+
+  StartPass();
+  ForEachSystem([&](EngineSystem& s) { s.OnPreUpdate(*this); });
+  UpdatePass();
+  StartPass();
+  ForEachSystem([&](EngineSystem& s) { s.OnLateUpdate(*this); });
+
+  CoroutinePass();
+
+  if (mRendering) ForEachSystem([&](EngineSystem& s) { s.OnRender(*this); });
+
+  FlushDestroyed();
+  DoSceneLoad();
+  ++Time::frameCount;
+}
+
+}  // namespace cc

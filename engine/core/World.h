@@ -1,0 +1,192 @@
+#pragma once
+/// The running world: every scene object, the frame loop, deferred destruction, timed sequences,
+/// engine systems and the current scene. One world is current at a time (the one most recently
+/// constructed and not yet destroyed); weak references resolve against it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/ObjectId.h"
+#include "engine/core/SceneObject.h"
+
+namespace cc {
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The current world; aborts with a message if there is none.
+  static World& Current();
+  static World* CurrentOrNull();
+
+  // Objects.
+  /// Creates an active object under `parent` (null: a root), at the parent's origin.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  /// A live object by handle; null when destroyed or never existed.
+  SceneObject* Find(ObjectId id) const;
+  /// Destroys the object and its children at the end of the frame; the rest of the frame still runs.
+  void Destroy(SceneObject* object);
+  /// Destroys one component at the end of the frame.
+  void Destroy(Component* component);
+  /// Root objects in order.
+  const std::vector<SceneObject*>& Roots() const { return mRoots; }
+  /// Calls `fn` for every live object (inactive too), parents before children.
+  void ForEachObject(const std::function<void(SceneObject&)>& fn) const;
+  /// First live object with that name (inactive ones only if includeInactive); null when none.
+  SceneObject* FindByName(std::string_view name, bool includeInactive = false) const;
+  std::vector<SceneObject*> FindAllByName(std::string_view name, bool includeInactive = true) const;
+  std::vector<SceneObject*> FindByTag(std::string_view tag, bool includeInactive = false) const;
+  /// First component of type T on an active object; null when none.
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    T* found = nullptr;
+    ForEachObject([&](SceneObject& o) {
+      if (!found && (includeInactive || o.ActiveInHierarchy())) found = o.GetComponent<T>();
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachObject([&](SceneObject& o) {
+      if (includeInactive || o.ActiveInHierarchy())
+        for (T* t : o.GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  size_t ObjectCount() const { return mLiveCount; }
+
+  // Frame.
+  /// Runs one frame: input, physics steps, start/update passes, coroutines, render, destruction,
+  /// scene load. `dt` is scaled game time, `unscaledDt` real time, both in seconds (>= 0).
+  void Frame(float dt, float unscaledDt);
+  void Frame(float dt) { Frame(dt, dt); }
+  /// Runs every pending Start now (for tests and tools that build objects by hand).
+  void RunStartPass();
+  /// Whether rendering systems run (false in headless runs).
+  void SetRendering(bool on) { mRendering = on; }
+  bool Rendering() const { return mRendering; }
+
+  // Systems.
+  /// The system of type T, created on first use.
+  template <class T>
+  T& GetSystem() {
+    auto it = mSystemIndex.find(std::type_index(typeid(T)));
+    if (it != mSystemIndex.end()) return static_cast<T&>(*it->second);
+    auto sys = std::make_unique<T>(*this);
+    T& ref = *sys;
+    AddSystem(std::type_index(typeid(T)), std::move(sys));
+    return ref;
+  }
+  template <class T>
+  T* FindSystem() const {
+    auto it = mSystemIndex.find(std::type_index(typeid(T)));
+    return it == mSystemIndex.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Scenes.
+  /// Builds a scene by name into this world (after everything else was unloaded); false on failure.
+  using SceneBuilder = std::function<bool(World&, const std::string& name)>;
+  /// Installed by the content layer.
+  void SetSceneBuilder(SceneBuilder builder) { mSceneBuilder = std::move(builder); }
+  /// Maps a build index to a scene name (installed by the content layer).
+  void SetSceneIndexer(std::function<std::string(int)> toName, std::function<int(const std::string&)> toIndex) {
+    mSceneNameOf = std::move(toName);
+    mSceneIndexOf = std::move(toIndex);
+  }
+  /// Requests a scene load at the end of this frame (the last request of a frame wins).
+  void LoadScene(const std::string& name);
+  void LoadScene(int buildIndex);
+  /// Unloads everything and builds the scene now (start-up, tools); false when it could not be built.
+  bool LoadSceneImmediately(const std::string& name);
+  const std::string& SceneName() const { return mSceneName; }
+  int SceneIndex() const;
+  bool SceneLoadPending() const { return !mPendingScene.empty(); }
+  /// Counts scene loads; lets tools wait for one.
+  int SceneLoadCount() const { return mSceneLoads; }
+
+  // Coroutines (used by Component::StartCoroutine).
+  void StartCoroutine(Component& owner, Coroutine coroutine);
+  void StopCoroutines(const Component& owner);
+  size_t CoroutineCount() const { return mCoroutines.size(); }
+
+  /// Declares the execution order of a component type: lower runs first each pass (default 0).
+  static void SetExecutionOrder(std::type_index type, int order);
+  static int ExecutionOrder(std::type_index type);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Transform;
+  struct Slot {
+    std::unique_ptr<SceneObject> object;
+    uint32_t generation = 1;
+  };
+  struct Running {
+    Coroutine::Handle handle;
+    Component* owner;
+    uint64_t ownerSerial;
+  };
+
+  void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+  void RegisterComponent(Component& c);
+  void OnActiveChanged(SceneObject& root);
+  void OnComponentEnabledChanged(Component& c);
+  void StartPass();
+  void UpdatePass();
+  void FixedUpdatePass();
+  void CoroutinePass();
+  void FlushDestroyed();
+  void DestroyNow(SceneObject& o);
+  void DestroyComponentNow(Component& c);
+  void UnloadAll();
+  void DoSceneLoad();
+  void RemoveFromRoots(SceneObject& o);
+  template <class Fn>
+  void ForEachSystem(Fn&& fn) {
+    for (EngineSystem* s : mSystems) fn(*s);
+  }
+
+  std::vector<Slot> mSlots;
+  std::vector<uint32_t> mFreeSlots;
+  std::vector<SceneObject*> mRoots;
+  size_t mLiveCount = 0;
+
+  std::vector<Component*> mRunning;       // started components, sorted by execution order
+  std::vector<Component*> mPendingStart;  // not yet started
+  std::vector<ObjectId> mDestroyQueue;
+  std::vector<Component*> mComponentDestroyQueue;
+  bool mRunningDirty = false;
+
+  std::vector<Running> mCoroutines;
+
+  std::vector<std::unique_ptr<EngineSystem>> mOwnedSystems;
+  std::vector<EngineSystem*> mSystems;
+  std::unordered_map<std::type_index, EngineSystem*> mSystemIndex;
+
+  SceneBuilder mSceneBuilder;
+  std::function<std::string(int)> mSceneNameOf;
+  std::function<int(const std::string&)> mSceneIndexOf;
+  std::string mSceneName;
+  std::string mPendingScene;
+  int mSceneLoads = 0;
+
+  double mPhysicsAccumulator = 0.0;
+  bool mRendering = false;
+  World* mPrevious = nullptr;
+};
+
+/// Shorthands on the current world, as game code uses them.
+inline void Destroy(SceneObject* o) { World::Current().Destroy(o); }
+inline void Destroy(Component* c) { World::Current().Destroy(c); }
+
+}  // namespace cc
