@@ -1,0 +1,36 @@
+#include "engine/core/Image.h"
+
+namespace cc {
+
+ImageRegistry& ImageRegistry::Instance() {
+  static ImageRegistry registry;
+  return registry;
+}
+
+uint32_t ImageRegistry::Add(Image image) {
+  mImages.push_back(std::make_unique<Image>(std::move(image)));
+  return uint32_t(mImages.size());
+}
+
+Image* ImageRegistry::Get(uint32_t id) {
+  if (id == 0 || id > mImages.size()) return nullptr;
+  return mImages[id - 1].get();
+}
+
+uint32_t ImageRegistry::FindByName(const std::string& name) const {
+  for (size_t i = 0; i < mImages.size(); ++i) {
+    if (mImages[i]->name == name) return uint32_t(i + 1);
+  }
+  return 0;
+}
+
+}  // namespace cc
+
+#include "engine/core/UiDrawList.h"
+
+namespace cc {
+UiDrawList& CurrentUiDrawList() {
+  static UiDrawList list;
+  return list;
+}
+}  // namespace cc
