@@ -1,0 +1,45 @@
+#pragma once
+/// Commands of the automation driver. Each area registers the commands it serves with a static
+/// initialiser; the driver reads one command per line and answers one JSON object per line.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace cc {
+
+class World;
+
+/// What a command handler may use.
+class DriverContext {
+ public:
+  virtual ~DriverContext() = default;
+  virtual World& GetWorld() = 0;
+  /// Runs `frames` whole application frames (input, world, render) before returning.
+  virtual void RunFrames(int frames) = 0;
+  /// Game-time seconds of one frame in this run (the fixed frame time when headless).
+  virtual float FrameSeconds() const = 0;
+  /// True when a window exists (screenshots, real rendering).
+  virtual bool HasWindow() const = 0;
+};
+
+/// Arguments split on spaces after the command word; `rest` is the text after the command word.
+struct DriverArgs {
+  std::vector<std::string> words;
+  std::string rest;
+};
+
+/// Returns the answer's fields; {"ok":false,"error":"..."} for a failure ("ok":true is added when
+/// absent). Runs on the main thread between frames.
+using DriverHandler = std::function<nlohmann::json(DriverContext&, const DriverArgs&)>;
+
+/// Registers (or replaces) the handler of a command word.
+bool RegisterDriverCommand(const std::string& name, DriverHandler handler);
+/// The handler of a command word, or null.
+const DriverHandler* FindDriverCommand(const std::string& name);
+
+/// A failure answer.
+inline nlohmann::json DriverError(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+
+}  // namespace cc
