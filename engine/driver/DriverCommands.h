@@ -2,6 +2,7 @@
 /// Commands of the automation driver. Each area registers the commands it serves with a static
 /// initialiser; the driver reads one command per line and answers one JSON object per line.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,23 @@ struct DriverArgs {
 /// absent). Runs on the main thread between frames.
 using DriverHandler = std::function<nlohmann::json(DriverContext&, const DriverArgs&)>;
 
-/// Registers (or replaces) the handler of a command word.
-bool RegisterDriverCommand(const std::string& name, DriverHandler handler);
+/// Every registered command (header-only, so any engine area can register without linking the driver).
+inline std::map<std::string, DriverHandler>& DriverCommandTable() {
+  static std::map<std::string, DriverHandler> table;
+  return table;
+}
+
+/// Registers (or replaces) the handler of a command word; use from a static initialiser.
+inline bool RegisterDriverCommand(const std::string& name, DriverHandler handler) {
+  DriverCommandTable()[name] = std::move(handler);
+  return true;
+}
+
 /// The handler of a command word, or null.
-const DriverHandler* FindDriverCommand(const std::string& name);
+inline const DriverHandler* FindDriverCommand(const std::string& name) {
+  auto it = DriverCommandTable().find(name);
+  return it == DriverCommandTable().end() ? nullptr : &it->second;
+}
 
 /// A failure answer.
 inline nlohmann::json DriverError(const std::string& message) { return {{"ok", false}, {"error", message}}; }
