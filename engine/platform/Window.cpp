@@ -1,0 +1,164 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Log.h"
+
+namespace cc {
+
+namespace {
+Window* gInstance = nullptr;
+
+double NowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Window* Window::Instance() { return gInstance; }
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowSettings& settings) {
+  if (gInstance) {
+    LogError("Window: a window is already open; close it first");
+    return false;
+  }
+  // A finger must never also count as a mouse, nor the mouse as a finger.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LogError(std::string("Window: no display (") + SDL_GetError() + "); run with a display or --headless");
+    return false;
+  }
+  mOwnsVideo = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | (settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int w = std::max(1, settings.width), h = std::max(1, settings.height);
+
+  // Prefer 4x multisampling for smooth edges; fall back to none where it is not offered.
+  for (int samples : {4, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    mWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!mWindow) continue;
+    mContext = SDL_GL_CreateContext(mWindow);
+    if (mContext) break;
+    SDL_DestroyWindow(mWindow);
+    mWindow = nullptr;
+  }
+  if (!mWindow || !mContext) {
+    LogError(std::string("Window: could not create an OpenGL 3.3 core window (") + SDL_GetError() + ")");
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mContext));
+  mFullscreen = settings.fullscreen;
+  mQuit = false;
+  gInstance = this;
+  SetVSync(settings.vsync);
+  UpdateSize();
+  return true;
+}
+
+void Window::Close() {
+  if (mContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
+  mContext = nullptr;
+  if (mWindow) SDL_DestroyWindow(mWindow);
+  mWindow = nullptr;
+  if (mOwnsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  mOwnsVideo = false;
+  if (gInstance == this) gInstance = nullptr;
+  mWidth = mHeight = 0;
+}
+
+int Window::AddEventListener(EventListener listener) {
+  const int id = mNextListenerId++;
+  mListeners.push_back({id, std::move(listener)});
+  return id;
+}
+
+void Window::RemoveEventListener(int id) {
+  std::erase_if(mListeners, [id](const Listener& l) { return l.id == id; });
+}
+
+bool Window::PollEvents() {
+  if (!mWindow) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        mQuit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSize();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) mQuit = true;
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!mFullscreen);
+        break;
+      default:
+        break;
+    }
+    for (const Listener& l : mListeners) l.fn(e);
+  }
+  return !mQuit;
+}
+
+void Window::SwapBuffers() {
+  if (mWindow) SDL_GL_SwapWindow(mWindow);
+}
+
+void Window::SetVSync(int interval) {
+  if (!mWindow) return;
+  if (SDL_GL_SetSwapInterval(interval) != 0 && interval < 0) SDL_GL_SetSwapInterval(1);
+}
+
+void Window::SetFullscreen(bool on) {
+  if (!mWindow) return;
+  if (SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) mFullscreen = on;
+  UpdateSize();
+}
+
+void Window::UpdateSize() {
+  if (!mWindow) return;
+  SDL_GL_GetDrawableSize(mWindow, &mWidth, &mHeight);
+  if (mWidth <= 0 || mHeight <= 0) SDL_GetWindowSize(mWindow, &mWidth, &mHeight);
+}
+
+void Window::WaitForNextFrame(int targetFps) {
+  const double now = NowSeconds();
+  if (targetFps <= 0) {
+    mLastFrameSeconds = now;
+    return;
+  }
+  const double period = 1.0 / double(targetFps);
+  double deadline = mLastFrameSeconds + period;
+  // After a long stall (or on the first call) start counting afresh instead of rushing to catch up.
+  if (mLastFrameSeconds < 0.0 || now > deadline + period) {
+    mLastFrameSeconds = now;
+    return;
+  }
+  // Sleep most of the wait (the OS oversleeps by a millisecond or so), then spin to the deadline.
+  const double sleepFor = deadline - now - 0.0015;
+  if (sleepFor > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleepFor));
+  while (NowSeconds() < deadline) std::this_thread::yield();
+  mLastFrameSeconds = deadline;
+}
+
+}  // namespace cc

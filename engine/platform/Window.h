@@ -1,0 +1,92 @@
+#pragma once
+/// The game's one window with its OpenGL 3.3 core context (SDL2; GL entry points through libepoxy).
+/// Engine layer only: game code never touches the window or SDL.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace cc {
+
+/// How the window opens.
+struct WindowSettings {
+  std::string title = "Closed City";  ///< Title bar text.
+  int width = 1280;                   ///< Client width in pixels, > 0.
+  int height = 720;                   ///< Client height in pixels, > 0.
+  bool resizable = true;              ///< The user may resize it.
+  bool fullscreen = false;            ///< Desktop fullscreen at start (F11 toggles).
+  int vsync = 1;                      ///< Swap interval: 0 off, 1 every refresh, -1 adaptive.
+  bool hidden = false;                ///< Opens without showing (off-screen tools).
+};
+
+class Window {
+ public:
+  /// The open window, or null before Open and after Close.
+  static Window* Instance();
+
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Creates the window and its GL context and makes this the Instance(). False (with a message on
+  /// stderr) when there is no display, GL 3.3 core is unavailable, or a window is already open.
+  bool Open(const WindowSettings& settings = {});
+  /// Destroys the context and window; the Instance() becomes null. Safe to call twice.
+  void Close();
+  bool IsOpen() const { return mWindow != nullptr; }
+
+  using EventListener = std::function<void(const SDL_Event&)>;
+  /// Adds a listener that sees every SDL event PollEvents takes from the queue, in order of adding.
+  /// Returns an id for RemoveEventListener. Listeners must not add or remove listeners.
+  int AddEventListener(EventListener listener);
+  void RemoveEventListener(int id);
+
+  /// Drains SDL's event queue: forwards each event to the listeners, follows resizes, toggles
+  /// fullscreen on F11. False once the user asked to quit (window closed or SDL_QUIT).
+  bool PollEvents();
+  /// Presents the back buffer.
+  void SwapBuffers();
+  /// Drawable size in pixels.
+  Vec2 Size() const { return Vec2(float(mWidth), float(mHeight)); }
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  /// Swap interval: 0 off, 1 every refresh, 2 every other, -1 adaptive (falls back to 1).
+  void SetVSync(int interval);
+  void SetFullscreen(bool on);
+  bool Fullscreen() const { return mFullscreen; }
+  /// True after the user asked to quit.
+  bool QuitRequested() const { return mQuit; }
+
+  /// Frame limiter: sleeps, then spins, until 1/targetFps seconds have passed since the previous
+  /// call. targetFps <= 0 uses the application's target frame rate when one is set; no wait when
+  /// there is none (or it is <= 0).
+  void WaitForNextFrame(int targetFps = 0);
+
+  /// The SDL window (engine use only; null when closed).
+  SDL_Window* Handle() const { return mWindow; }
+
+ private:
+  void UpdateSize();
+
+  SDL_Window* mWindow = nullptr;
+  void* mContext = nullptr;  // SDL_GLContext
+  int mWidth = 0;
+  int mHeight = 0;
+  bool mFullscreen = false;
+  bool mQuit = false;
+  bool mOwnsVideo = false;
+  struct Listener {
+    int id;
+    EventListener fn;
+  };
+  std::vector<Listener> mListeners;
+  int mNextListenerId = 1;
+  double mLastFrameSeconds = -1.0;
+};
+
+}  // namespace cc
