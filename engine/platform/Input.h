@@ -1,0 +1,104 @@
+#pragma once
+/// Platform input: turns the window's SDL events (mouse, keyboard by scancode, touch fingers,
+/// gamepads) into an ordered queue of input events and held state, which the UI layer drains once
+/// per frame (frame step 1) and routes to UI elements, joysticks and world colliders.
+/// Engine layer only; runs on the main thread.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace cc {
+
+/// Tunables of the platform input.
+struct InputSettings {
+  float gamepadDeadZone = 0.15f;    ///< Stick deflection (0..1) below which a stick reads zero.
+  float gamepadLookSpeed = 900.0f;  ///< Look-pad drag in pixels per second at full right-stick deflection, > 0.
+  float mouseLookScale = 1.0f;      ///< Look-pad pixels per mouse pixel while the mouse is captured, > 0.
+};
+
+/// One input happening, in the order it arrived.
+struct InputEvent {
+  enum class Type {
+    PointerDown,  ///< A finger or the left mouse button went down at `position`.
+    PointerMove,  ///< A held pointer moved to `position` (by `delta`).
+    PointerUp,    ///< A pointer was lifted at `position`.
+    Key,          ///< Keyboard key `code` (an SDL_Scancode) went down or up (`down`); repeats are dropped.
+    PadButton,    ///< Gamepad button `code` (an SDL_GameControllerButton) went down or up.
+    LookDrag,     ///< Captured-mouse motion for the look pad, `delta` in pixels (y up).
+    LookRelease,  ///< The captured-mouse look ended.
+  };
+  Type type = Type::PointerDown;
+  int pointerId = 0;       ///< Finger number (>= 0) or -1 for the mouse.
+  Vec2 position{0.0f};     ///< Pixels from the window's bottom-left.
+  Vec2 delta{0.0f};        ///< Pixels (y up).
+  int code = 0;            ///< Scancode or pad button.
+  bool down = false;       ///< Key or pad button state.
+};
+
+class Input {
+ public:
+  /// The process's input state.
+  static Input& Instance();
+
+  InputSettings settings;
+
+  /// Subscribes to the open window's events (once per window) and opens the game-controller
+  /// subsystem; turns off SDL's synthetic mouse events from touches. Safe without a window.
+  void AttachToWindow();
+  /// Feeds one SDL event (the window listener calls this; tests may too).
+  void HandleEvent(const SDL_Event& event);
+
+  /// Size of the window in pixels, for flipping y and scaling finger positions; follows resizes.
+  void SetScreenSize(Vec2 pixels) { mScreenSize = pixels; }
+  Vec2 ScreenSize() const { return mScreenSize; }
+
+  /// Takes every event queued since the last call, oldest first.
+  std::vector<InputEvent> TakeEvents();
+  /// Queues an event as if it came from the platform (driver, tests).
+  void Push(const InputEvent& event);
+  /// Presses or releases a key as if typed (driver): queues a Key event and updates KeyHeld.
+  void InjectKey(int scancode, bool down);
+
+  /// Whether a key (SDL_Scancode) is held now.
+  bool KeyHeld(int scancode) const { return mHeldKeys.count(scancode) != 0; }
+  /// Every held key.
+  const std::set<int>& HeldKeys() const { return mHeldKeys; }
+
+  /// Left and right stick of the first gamepad, dead zone applied and rescaled so the axes run
+  /// -1..1 (y up); zero without a gamepad.
+  Vec2 MoveStick() const;
+  Vec2 LookStick() const;
+
+  /// True while mouse motion drags the look pad (right button held, or captured with M).
+  bool MouseLookActive() const { return mRightHeld || mCaptured; }
+
+  /// Clears queued events and held state (new world, tests).
+  void Reset();
+
+  /// Applies the dead zone to a raw stick vector (each axis -1..1): zero inside it, rescaled outside.
+  static Vec2 ApplyDeadZone(Vec2 raw, float deadZone);
+
+ private:
+  Vec2 ToBottomLeft(float x, float y) const { return {x, mScreenSize.y - y}; }
+  void SetCaptured(bool on);
+  void EndMouseLookIfIdle(bool wasActive);
+
+  std::vector<InputEvent> mQueue;
+  std::set<int> mHeldKeys;
+  Vec2 mScreenSize{1920.0f, 1080.0f};
+  bool mLeftHeld = false;
+  bool mRightHeld = false;
+  bool mCaptured = false;
+  int mListenerId = 0;
+  const void* mAttachedWindow = nullptr;
+  std::vector<_SDL_GameController*> mPads;
+  std::map<int64_t, int> mFingers;  // SDL finger id -> our finger number (lowest free, >= 0)
+};
+
+}  // namespace cc
