@@ -284,7 +284,8 @@ const std::vector<std::string>& Content::BuildOrder() {
     const auto& j = LoadJson(Root() + "/scenes/build.json", errors);
     if (j && j->is_array()) {
       for (const auto& e : *j) {
-        if (e.is_string()) order.push_back(e.get<std::string>());
+        std::error_code exists;
+        if (e.is_string() && fs::is_regular_file(SceneFile(e.get<std::string>()), exists)) order.push_back(e.get<std::string>());
       }
     }
     // Scenes not listed still load by name; they follow the listed ones in name order.

@@ -117,7 +117,12 @@ class World {
   // Coroutines (used by Component::StartCoroutine).
   void StartCoroutine(Component& owner, Coroutine coroutine);
   void StopCoroutines(const Component& owner);
-  size_t CoroutineCount() const { return mCoroutines.size(); }
+  /// Timed sequences still running.
+  size_t CoroutineCount() const {
+    size_t n = 0;
+    for (const auto& r : mCoroutines) n += r.handle ? 1 : 0;
+    return n;
+  }
 
   /// Declares the execution order of a component type: lower runs first each pass (default 0).
   static void SetExecutionOrder(std::type_index type, int order);

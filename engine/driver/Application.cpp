@@ -1,0 +1,133 @@
+#include "engine/driver/Application.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "engine/content/Content.h"
+#include "engine/core/Config.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+
+namespace cc {
+
+Application::Application(AppOptions options) : mOptions(std::move(options)) {}
+
+Application::~Application() {
+  if (mReader.joinable()) mReader.detach();  // blocked on stdin; the process is ending
+  mWorld.reset();
+}
+
+bool Application::Initialise() {
+  if (!mOptions.contentDir.empty()) Content::SetRoot(mOptions.contentDir);
+  Config::LoadDefaults(Content::Root() + "/config.json");
+  if (!mOptions.probeUrl.empty()) Config::Set("probe-url", mOptions.probeUrl);
+  if (mOptions.seed) Random::Seed(*mOptions.seed);
+
+  mWorld = std::make_unique<World>();
+  Content::Install(*mWorld);
+  mWindowed = !mOptions.headless;
+
+  const std::string first = !mOptions.scene.empty() ? mOptions.scene
+                            : Content::BuildOrder().empty() ? std::string()
+                                                            : Content::BuildOrder().front();
+  if (first.empty()) {
+    LogError("no scenes found in " + Content::Root() + "/scenes");
+    return false;
+  }
+  if (Content::SceneIndex(first) < 0) {
+    LogError("no scene named '" + first + "'");
+    return false;
+  }
+  mWorld->LoadSceneImmediately(first);
+  mLastFrame = std::chrono::steady_clock::now();
+  return true;
+}
+
+void Application::Frame() {
+  float dt = mOptions.dt;
+  if (mWindowed) {
+    const auto now = std::chrono::steady_clock::now();
+    dt = std::min(0.1f, std::chrono::duration<float>(now - mLastFrame).count());
+    mLastFrame = now;
+  }
+  mWorld->Frame(dt, dt);
+}
+
+void Application::RunFrames(int frames) {
+  for (int i = 0; i < frames && !mQuit; ++i) Frame();
+}
+
+void Application::StartStdinReader() {
+  mReader = std::thread([this] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::lock_guard<std::mutex> lock(mLinesMutex);
+      mLines.push_back(line);
+    }
+    std::lock_guard<std::mutex> lock(mLinesMutex);
+    mStdinClosed = true;
+  });
+}
+
+int Application::RunDriverHeadless() {
+  std::string line;
+  while (!mQuit && std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const std::string answer = mDriver->Execute(line);
+    std::fwrite(answer.data(), 1, answer.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (mDriver->QuitRequested()) mQuit = true;
+  }
+  return 0;
+}
+
+int Application::RunDemo() {
+  LogInfo("demo: running " + std::to_string(int(mOptions.demoSeconds)) + " s of game time from scene '" +
+          mWorld->SceneName() + "'");
+  const int frames = int(mOptions.demoSeconds / mOptions.dt);
+  const int every = std::max(1, int(5.0f / mOptions.dt));
+  for (int i = 0; i < frames && !mQuit; ++i) {
+    Frame();
+    if (i % every == 0) {
+      LogInfo("demo: t=" + std::to_string(int(Time::time)) + " s, scene '" + mWorld->SceneName() + "', " +
+              std::to_string(mWorld->ObjectCount()) + " objects");
+    }
+  }
+  LogInfo("demo: finished");
+  return 0;
+}
+
+int Application::RunInteractive() {
+  if (mOptions.driver) StartStdinReader();
+  while (!mQuit) {
+    if (mOptions.driver) {
+      std::deque<std::string> lines;
+      {
+        std::lock_guard<std::mutex> lock(mLinesMutex);
+        lines.swap(mLines);
+      }
+      for (const auto& l : lines) {
+        if (l.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const std::string answer = mDriver->Execute(l);
+        std::fwrite(answer.data(), 1, answer.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        if (mDriver->QuitRequested()) mQuit = true;
+      }
+    }
+    if (!mQuit) Frame();
+  }
+  return 0;
+}
+
+int Application::Run() {
+  if (!Initialise()) return 1;
+  mDriver = std::make_unique<Driver>(*this);
+  if (!mWindowed && mOptions.driver) return RunDriverHeadless();
+  if (!mWindowed) return RunDemo();
+  return RunInteractive();
+}
+
+}  // namespace cc

@@ -1,0 +1,56 @@
+#pragma once
+/// The closedcity application: start-up, the frame loop (windowed or headless), the driver and the
+/// demo. Owns the World for the whole run.
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/core/World.h"
+#include "engine/driver/Driver.h"
+#include "engine/driver/Options.h"
+
+namespace cc {
+
+class Application : public DriverContext {
+ public:
+  explicit Application(AppOptions options);
+  ~Application() override;
+
+  /// Runs until quit; returns the process exit code.
+  int Run();
+
+  // DriverContext
+  World& GetWorld() override { return *mWorld; }
+  void RunFrames(int frames) override;
+  float FrameSeconds() const override { return mOptions.dt; }
+  bool HasWindow() const override { return mWindowed; }
+
+  /// Sets up the data folder, settings, content, systems and the first scene; false on failure.
+  bool Initialise();
+  /// One application frame: platform events, the world's frame, frame pacing.
+  void Frame();
+
+ private:
+  void StartStdinReader();
+  int RunDriverHeadless();
+  int RunInteractive();
+  int RunDemo();
+
+  AppOptions mOptions;
+  std::unique_ptr<World> mWorld;
+  std::unique_ptr<Driver> mDriver;
+  bool mWindowed = false;
+  bool mQuit = false;
+  std::chrono::steady_clock::time_point mLastFrame;
+
+  // Windowed runs read driver commands on a thread and run them between frames.
+  std::thread mReader;
+  std::mutex mLinesMutex;
+  std::deque<std::string> mLines;
+  bool mStdinClosed = false;
+};
+
+}  // namespace cc

@@ -1,0 +1,27 @@
+#pragma once
+/// The automation driver: one command per line in, exactly one JSON object per line out.
+#include <string>
+
+#include "engine/driver/DriverCommands.h"
+
+namespace cc {
+
+class Driver {
+ public:
+  explicit Driver(DriverContext& context) : mContext(context) {}
+  /// Runs one command line and returns its one-line JSON answer (without a newline).
+  std::string Execute(const std::string& line);
+  /// True once `quit` ran.
+  bool QuitRequested() const { return mQuit; }
+
+ private:
+  DriverContext& mContext;
+  bool mQuit = false;
+};
+
+/// JSON description of an object as `find` lists it: id, name, tag, active, position.
+nlohmann::json DescribeObject(const class SceneObject& o);
+/// An object named by "#ID", a numeric id or a name (first match, inactive ones too); null when none.
+class SceneObject* FindObjectBySpec(class World& world, const std::string& spec);
+
+}  // namespace cc

@@ -1,0 +1,90 @@
+#include "engine/driver/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace cc {
+
+AppOptions ParseOptions(int argc, const char* const* argv) {
+  AppOptions o;
+  auto value = [&](int& i, const std::string& name) -> std::optional<std::string> {
+    if (i + 1 >= argc) {
+      o.errors.push_back(name + " needs a value");
+      return std::nullopt;
+    }
+    return std::string(argv[++i]);
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--driver") o.driver = true;
+    else if (a == "--demo") o.demo = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--dt") {
+      if (auto v = value(i, a)) {
+        char* end = nullptr;
+        const float f = std::strtof(v->c_str(), &end);
+        if (end == v->c_str() || *end || !std::isfinite(f) || f <= 0.0f || f > 1.0f)
+          o.errors.push_back("--dt must be a number of seconds in (0, 1], got '" + *v + "'");
+        else o.dt = f;
+      }
+    } else if (a == "--demo-seconds") {
+      if (auto v = value(i, a)) {
+        char* end = nullptr;
+        const float f = std::strtof(v->c_str(), &end);
+        if (end == v->c_str() || *end || !std::isfinite(f) || f <= 0.0f)
+          o.errors.push_back("--demo-seconds must be a positive number, got '" + *v + "'");
+        else o.demoSeconds = f;
+      }
+    } else if (a == "--seed") {
+      if (auto v = value(i, a)) {
+        uint64_t s = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+        if (ec != std::errc() || p != v->data() + v->size()) o.errors.push_back("--seed must be a non-negative integer, got '" + *v + "'");
+        else o.seed = s;
+      }
+    } else if (a == "--data-dir") {
+      if (auto v = value(i, a)) o.dataDir = *v;
+    } else if (a == "--language") {
+      if (auto v = value(i, a)) o.language = *v;
+    } else if (a == "--scene") {
+      if (auto v = value(i, a)) o.scene = *v;
+    } else if (a == "--probe-url") {
+      if (auto v = value(i, a)) o.probeUrl = *v;
+    } else if (a == "--content-dir") {
+      if (auto v = value(i, a)) o.contentDir = *v;
+    } else {
+      o.errors.push_back("unknown option '" + a + "' (see --help)");
+    }
+  }
+  return o;
+}
+
+std::string UsageText() {
+  return R"(Usage: closedcity [options]
+
+Closed City: a first-person action game in an open city.
+
+Options:
+  --help               show this text and exit
+  --version            print the version and exit
+  --headless           run without a window or audio device, with a fixed frame time
+  --driver             read automation commands from stdin, one per line; answer one JSON line each
+  --demo               play the scripted demo (with --headless: without a window)
+  --demo-seconds S     length of the demo in game seconds (default 40)
+  --dt SECONDS         frame time of headless runs (default 0.016667)
+  --seed N             seed of the random generator (default: fixed)
+  --data-dir DIR       keep saved progress and caches in DIR
+                       (default: $XDG_DATA_HOME/closedcity and $XDG_CACHE_HOME/closedcity)
+  --language NAME      text language, e.g. English, German, Arabic, ChineseTraditional
+                       (default: the system language)
+  --scene NAME         first scene (default: the first scene of the build order)
+  --probe-url URL      address of the connectivity check of the main menu
+  --content-dir DIR    content folder (default: the installed content)
+  --fullscreen         start in fullscreen (F11 toggles)
+)";
+}
+
+}  // namespace cc

@@ -1,0 +1,173 @@
+// Order and timing of component callbacks, deferred destruction and activation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/TestWorld.h"
+
+namespace cc::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Spawner : public Component {
+ public:
+  bool spawned = false;
+  Recorder* child = nullptr;
+  void Update() override {
+    if (spawned) return;
+    spawned = true;
+    SceneObject& o = GetWorld().CreateObject("child");
+    child = o.AddComponent<Recorder>();
+    child->label = "child";
+  }
+};
+
+class SelfDestroyer : public Component {
+ public:
+  bool ranAfterDestroy = false;
+  void Update() override {
+    GetWorld().Destroy(&Object());
+    ranAfterDestroy = true;  // the rest of the step still runs
+  }
+};
+
+class Lifecycle : public ::testing::Test, public WorldFixture {};
+
+TEST_F(Lifecycle, creator_fields_should_be_set_before_start) {
+  SceneObject& o = world.CreateObject("a");
+  auto* r = o.AddComponent<Recorder>();
+  r->label = "set-by-creator";
+  EXPECT_TRUE(Log().empty()) << "nothing runs inside creation";
+  Step();
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log().front(), "set-by-creator:OnEnable");
+  EXPECT_EQ(Log()[1], "set-by-creator:Start");
+}
+
+TEST_F(Lifecycle, object_created_during_update_should_start_in_same_frame) {
+  SceneObject& o = world.CreateObject("spawner");
+  auto* s = o.AddComponent<Spawner>();
+  Step();
+  ASSERT_NE(s->child, nullptr);
+  EXPECT_TRUE(s->child->HasStarted());
+  EXPECT_EQ(s->child->updates, 0) << "its first Update is next frame";
+  Step();
+  EXPECT_EQ(s->child->updates, 1);
+}
+
+TEST_F(Lifecycle, destroy_should_take_effect_at_end_of_frame) {
+  SceneObject& o = world.CreateObject("a");
+  auto* d = o.AddComponent<SelfDestroyer>();
+  SceneObject& child = world.CreateObject("child", &o);
+  child.AddComponent<Recorder>()->label = "child";
+  const ObjectId id = o.Id();
+  const ObjectId childId = child.Id();
+  Step();  // start pass, update destroys
+  EXPECT_TRUE(d->ranAfterDestroy);
+  EXPECT_EQ(world.Find(id), nullptr);
+  EXPECT_EQ(world.Find(childId), nullptr) << "children go with their parent";
+  EXPECT_THAT(Log(), ElementsAre("child:OnEnable", "child:Start", "child:Update", "child:OnDisable", "child:OnDestroy"));
+}
+
+TEST_F(Lifecycle, deactivated_objects_should_get_no_calls) {
+  SceneObject& parent = world.CreateObject("p");
+  SceneObject& o = world.CreateObject("a", &parent);
+  auto* r = o.AddComponent<Recorder>();
+  Step();
+  EXPECT_EQ(r->updates, 1);
+  parent.SetActive(false);
+  EXPECT_FALSE(o.ActiveInHierarchy());
+  Step(3);
+  EXPECT_EQ(r->updates, 1);
+  const int fixedWhileInactive = r->fixedUpdates;
+  Step(3);
+  EXPECT_EQ(r->fixedUpdates, fixedWhileInactive);
+  parent.SetActive(true);
+  Step();
+  EXPECT_EQ(r->updates, 2);
+  EXPECT_EQ(std::count(Log().begin(), Log().end(), "r:OnDisable"), 1);
+  EXPECT_EQ(std::count(Log().begin(), Log().end(), "r:OnEnable"), 2);
+  EXPECT_EQ(std::count(Log().begin(), Log().end(), "r:Start"), 1);
+}
+
+TEST_F(Lifecycle, inactive_object_should_start_only_when_activated) {
+  SceneObject& o = world.CreateObject("a");
+  o.SetActive(false);
+  auto* r = o.AddComponent<Recorder>();
+  Step(2);
+  EXPECT_FALSE(r->HasStarted());
+  o.SetActive(true);
+  Step();
+  EXPECT_TRUE(r->HasStarted());
+  EXPECT_EQ(r->updates, 1);
+}
+
+TEST_F(Lifecycle, disabled_component_should_not_update) {
+  SceneObject& o = world.CreateObject("a");
+  auto* r = o.AddComponent<Recorder>();
+  Step();
+  r->SetEnabled(false);
+  Step(2);
+  EXPECT_EQ(r->updates, 1);
+}
+
+class Early : public Component {
+ public:
+  void Start() override { Log().push_back("early"); }
+};
+class Late : public Component {
+ public:
+  void Start() override { Log().push_back("late"); }
+};
+
+TEST_F(Lifecycle, execution_order_should_run_lower_order_first) {
+  World::SetExecutionOrder(typeid(Early), -100);
+  for (int i = 0; i < 3; ++i) world.CreateObject("l").AddComponent<Late>();
+  world.CreateObject("e").AddComponent<Early>();
+  Step();
+  ASSERT_EQ(Log().size(), 4u);
+  EXPECT_EQ(Log().front(), "early");
+}
+
+TEST_F(Lifecycle, physics_steps_should_catch_up_with_game_time) {
+  auto* r = world.CreateObject("a").AddComponent<Recorder>();
+  Step();  // starts it
+  const int before = r->fixedUpdates;
+  for (int i = 0; i < 60; ++i) world.Frame(1.0f / 60.0f);  // one second
+  EXPECT_EQ(r->fixedUpdates - before, 50);
+}
+
+TEST(Transform, euler_convention_should_roll_then_pitch_then_yaw) {
+  const Quat q = QuatFromEuler({30, 90, 0});
+  const Vec3 f = q * Vectors::Forward;
+  // Yaw 90 turns +Z to +X; pitch 30 tips it downwards.
+  EXPECT_NEAR(f.x, std::cos(30 * kDeg2Rad), 1e-5);
+  EXPECT_NEAR(f.y, -std::sin(30 * kDeg2Rad), 1e-5);
+  EXPECT_NEAR(f.z, 0, 1e-5);
+  const Vec3 e = EulerFromQuat(QuatFromEuler({10, 200, 35}));
+  EXPECT_NEAR(e.x, 10, 1e-3);
+  EXPECT_NEAR(e.y, 200, 1e-3);
+  EXPECT_NEAR(e.z, 35, 1e-3);
+}
+
+TEST(Transform, child_world_pose_should_follow_parent) {
+  World world;
+  SceneObject& p = world.CreateObject("p");
+  SceneObject& c = world.CreateObject("c", &p);
+  p.GetTransform().SetPosition({10, 0, 0});
+  p.GetTransform().SetEulerAngles({0, 90, 0});
+  c.GetTransform().SetLocalPosition({0, 0, 2});
+  const Vec3 w = c.GetTransform().Position();
+  EXPECT_NEAR(w.x, 12, 1e-5);
+  EXPECT_NEAR(w.z, 0, 1e-5);
+  // Reparenting keeps the world pose unless told otherwise.
+  c.GetTransform().SetParent(nullptr, true);
+  EXPECT_NEAR(c.GetTransform().Position().x, 12, 1e-5);
+  c.GetTransform().SetParent(&p.GetTransform(), false);
+  EXPECT_NEAR(c.GetTransform().LocalPosition().x, 12, 1e-5) << "local values kept";
+}
+
+}  // namespace
+}  // namespace cc::test

@@ -1,0 +1,119 @@
+// Weak references and timed sequences.
+#include <gtest/gtest.h>
+
+#include "support/TestWorld.h"
+
+namespace cc::test {
+namespace {
+
+class Sequencer : public Component {
+ public:
+  std::vector<std::pair<std::string, int64_t>> marks;  // label, frame
+  bool realTime = false;
+  Coroutine Run() {
+    marks.push_back({"begin", Time::frameCount});
+    if (realTime) co_await WaitForSecondsRealtime(1.0);
+    else co_await WaitForSeconds(1.0);
+    marks.push_back({"after1s", Time::frameCount});
+    co_await NextFrame();
+    marks.push_back({"next", Time::frameCount});
+  }
+  void Start() override { StartCoroutine(Run()); }
+};
+
+class Refs : public ::testing::Test, public WorldFixture {};
+
+TEST_F(Refs, object_ref_should_read_absent_after_destroy) {
+  SceneObject& o = world.CreateObject("a");
+  auto* r = o.AddComponent<Recorder>();
+  ObjectRef ref(o);
+  Ref<Recorder> cref(r);
+  world.Destroy(&o);
+  EXPECT_TRUE(ref) << "still there until the end of the frame";
+  Step();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(cref);
+  // The freed slot is reused by a new object; the old handle must not see it.
+  SceneObject& n = world.CreateObject("b");
+  EXPECT_EQ(n.Id().index, ref.Id().index);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Refs, component_ref_should_read_absent_after_component_destroy) {
+  SceneObject& o = world.CreateObject("a");
+  Ref<Recorder> cref(o.AddComponent<Recorder>());
+  Step();
+  world.Destroy(cref.Get());
+  Step();
+  EXPECT_FALSE(cref);
+  EXPECT_NE(world.Find(o.Id()), nullptr) << "the object survives";
+}
+
+TEST_F(Refs, refs_should_read_absent_after_scene_change) {
+  world.SetSceneBuilder([](World& w, const std::string&) {
+    w.CreateObject("fresh");
+    return true;
+  });
+  SceneObject& o = world.CreateObject("old");
+  ObjectRef ref(o);
+  world.LoadScene("Next");
+  EXPECT_TRUE(ref) << "the load happens at the end of the frame";
+  Step();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(world.SceneName(), "Next");
+  EXPECT_NE(world.FindByName("fresh"), nullptr);
+}
+
+TEST_F(Refs, coroutine_should_wait_game_seconds_then_one_frame) {
+  auto* s = world.CreateObject("a").AddComponent<Sequencer>();
+  Step();
+  ASSERT_EQ(s->marks.size(), 1u);
+  const int64_t begin = s->marks[0].second;
+  Step(59);
+  EXPECT_EQ(s->marks.size(), 1u) << "59 frames are less than a second";
+  Step();
+  ASSERT_EQ(s->marks.size(), 2u);
+  EXPECT_EQ(s->marks[1].second - begin, 60);
+  Step();
+  ASSERT_EQ(s->marks.size(), 3u);
+  EXPECT_EQ(s->marks[2].second - s->marks[1].second, 1);
+}
+
+TEST_F(Refs, realtime_wait_should_ignore_time_scale) {
+  auto* s = world.CreateObject("a").AddComponent<Sequencer>();
+  s->realTime = true;
+  Step();
+  // Game time frozen, real time runs: the real-time wait still ends.
+  for (int i = 0; i < 61; ++i) world.Frame(0.0f, 1.0f / 60.0f);
+  EXPECT_GE(s->marks.size(), 2u);
+
+  auto* g = world.CreateObject("b").AddComponent<Sequencer>();
+  Step();
+  for (int i = 0; i < 120; ++i) world.Frame(0.0f, 1.0f / 60.0f);
+  EXPECT_EQ(g->marks.size(), 1u) << "a game-time wait does not end while game time stands still";
+}
+
+TEST_F(Refs, coroutine_should_end_with_its_owner) {
+  SceneObject& o = world.CreateObject("a");
+  auto* s = o.AddComponent<Sequencer>();
+  Step();
+  EXPECT_EQ(world.CoroutineCount(), 1u);
+  world.Destroy(&o);
+  Step();
+  EXPECT_EQ(world.CoroutineCount(), 0u);
+  Step(120);  // resuming a destroyed owner's sequence would crash under the sanitizers
+  (void)s;
+}
+
+TEST_F(Refs, coroutine_should_end_when_object_is_deactivated) {
+  SceneObject& o = world.CreateObject("a");
+  auto* s = o.AddComponent<Sequencer>();
+  Step();
+  o.SetActive(false);
+  Step(120);
+  EXPECT_EQ(s->marks.size(), 1u);
+  EXPECT_EQ(world.CoroutineCount(), 0u);
+}
+
+}  // namespace
+}  // namespace cc::test
