@@ -39,16 +39,15 @@ class Ref<SceneObject> {
 using ObjectRef = Ref<SceneObject>;
 
 /// Weak reference to a component: absent once the component or its object is destroyed.
+/// T may be incomplete where the Ref is only declared or read; assigning needs the full type.
 template <class T>
 class Ref {
-  static_assert(std::is_base_of_v<Component, T>, "Ref<T> needs a SceneObject or a Component type");
-
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* c) { Assign(c); }
   Ref(T& c) { Assign(&c); }
-  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) { Assign(other.Get()); }
 
   T* Get() const {
@@ -69,6 +68,7 @@ class Ref {
 
  private:
   void Assign(T* c) {
+    static_assert(std::is_base_of_v<Component, T>, "Ref<T> needs a SceneObject or a Component type");
     if (!c) return;
     mPtr = c;
     mSerial = c->Serial();
