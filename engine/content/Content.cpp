@@ -27,6 +27,11 @@ std::unordered_map<std::string, std::optional<Json>>& FileCache() {
   return cache;
 }
 
+int& CacheGeneration() {
+  static int generation = 0;
+  return generation;
+}
+
 std::vector<std::string>& LastErrorsStorage() {
   static std::vector<std::string> errors;
   return errors;
@@ -270,15 +275,20 @@ void Content::SetRoot(std::string dir) {
   ClearCache();
 }
 
-void Content::ClearCache() { FileCache().clear(); }
+void Content::ClearCache() {
+  FileCache().clear();
+  ++CacheGeneration();
+}
 
 const std::vector<std::string>& Content::LastErrors() { return LastErrorsStorage(); }
 
 const std::vector<std::string>& Content::BuildOrder() {
   static std::string loadedFrom;
+  static int loadedGeneration = -1;
   static std::vector<std::string> order;
-  if (loadedFrom != Root()) {
+  if (loadedFrom != Root() || loadedGeneration != CacheGeneration()) {
     loadedFrom = Root();
+    loadedGeneration = CacheGeneration();
     order.clear();
     std::vector<std::string> errors;
     const auto& j = LoadJson(Root() + "/scenes/build.json", errors);

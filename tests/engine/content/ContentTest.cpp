@@ -1,0 +1,162 @@
+// Scenes and templates from JSON: building, references by path, overrides and clear errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/content/Content.h"
+#include "support/TestWorld.h"
+
+namespace cc::test {
+namespace {
+namespace fs = std::filesystem;
+
+/// A component with a field of each kind the loader must handle.
+class Probe : public Component {
+ public:
+  int count = 0;
+  float speed = 1.5f;
+  std::string label;
+  Vec3 offset{0};
+  ObjectRef target;
+  Ref<Recorder> recorder;
+  int handled = 0;
+  void _Handle() { ++handled; }
+};
+
+CC_REGISTER_COMPONENT(Probe, cc::Component) {
+  t.Field("count", &Probe::count);
+  t.Field("speed", &Probe::speed);
+  t.Field("label", &Probe::label);
+  t.Field("offset", &Probe::offset);
+  t.Field("target", &Probe::target);
+  t.Field("recorder", &Probe::recorder);
+  t.Handler("_Handle", &Probe::_Handle);
+}
+
+class ContentFixture : public ::testing::Test, public WorldFixture {
+ protected:
+  void SetUp() override {
+    mDir = fs::temp_directory_path() / ("cc-content-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(mDir / "scenes");
+    fs::create_directories(mDir / "templates" / "Props");
+    Content::SetRoot(mDir.string());
+    Content::Install(world);
+  }
+  void TearDown() override {
+    Content::SetRoot(CC_SOURCE_CONTENT_DIR);
+    fs::remove_all(mDir);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(mDir / rel) << text;
+    Content::ClearCache();
+  }
+  fs::path mDir;
+};
+
+TEST_F(ContentFixture, scene_should_build_objects_fields_and_references) {
+  Write("scenes/Town.json", R"({"objects": [
+    {"name": "Canvas", "children": [{"name": "Panel", "active": false,
+       "components": [{"type": "Recorder", "label": "panel"}]}]},
+    {"name": "Thing", "tag": "Bots", "layer": "Ignore Raycast", "position": [1, 2, 3],
+     "components": [{"type": "Probe", "count": 4, "speed": 2, "label": "hi", "offset": [0, 1, 0],
+                     "target": "Canvas/Panel", "recorder": "Canvas/Panel"}]}]})");
+  ASSERT_TRUE(world.LoadSceneImmediately("Town"));
+  SceneObject* thing = world.FindByName("Thing");
+  ASSERT_NE(thing, nullptr);
+  EXPECT_EQ(thing->Tag(), "Bots");
+  EXPECT_EQ(thing->Layer(), Layers::IgnoreRaycast);
+  EXPECT_EQ(thing->GetTransform().Position(), Vec3(1, 2, 3));
+  auto* p = thing->GetComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->count, 4);
+  EXPECT_FLOAT_EQ(p->speed, 2.0f);
+  EXPECT_EQ(p->label, "hi");
+  ASSERT_TRUE(p->target);
+  EXPECT_EQ(p->target->Name(), "Panel");
+  EXPECT_FALSE(p->target->ActiveSelf());
+  ASSERT_TRUE(p->recorder);
+  EXPECT_EQ(p->recorder->label, "panel");
+}
+
+TEST_F(ContentFixture, template_should_instantiate_at_own_pose_or_at_point) {
+  Write("templates/Props/Box.json", R"({"name": "Box", "position": [5, 0, 5], "rotation": [0, 90, 0],
+     "children": [{"name": "Lid", "components": [{"type": "Probe", "target": "."}]}]})");
+  SceneObject* a = Content::Instantiate(world, "Props/Box");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetTransform().Position(), Vec3(5, 0, 5));
+  EXPECT_NEAR(a->GetTransform().EulerAngles().y, 90, 1e-3);
+  Probe* lid = a->GetTransform().Find("Lid")->Object().GetComponent<Probe>();
+  EXPECT_EQ(lid->target.Get(), a) << "'.' is the template's own root";
+  SceneObject* b = Content::Instantiate(world, "Props/Box", Vec3(0, 1, 0));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetTransform().Position(), Vec3(0, 1, 0));
+  EXPECT_NEAR(Angle(b->GetTransform().Rotation(), IdentityQuat()), 0, 1e-3) << "identity rotation at a point";
+}
+
+TEST_F(ContentFixture, nested_template_should_take_overrides) {
+  Write("templates/Props/Crate.json", R"({"name": "Crate", "components": [{"type": "Probe", "count": 1, "label": "crate"}]})");
+  Write("scenes/Yard.json", R"({"objects": [{"template": "Props/Crate", "name": "BigCrate", "position": [0, 0, 9],
+      "components": [{"type": "Probe", "count": 7}]}]})");
+  ASSERT_TRUE(world.LoadSceneImmediately("Yard"));
+  SceneObject* c = world.FindByName("BigCrate");
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->GetComponents<Probe>().size(), 1u) << "an override, not a second component";
+  EXPECT_EQ(c->GetComponent<Probe>()->count, 7);
+  EXPECT_EQ(c->GetComponent<Probe>()->label, "crate");
+}
+
+struct BadContentCase {
+  const char* name;
+  const char* objects;
+  const char* expectedInMessage;
+};
+
+class BadContent : public ContentFixture, public ::testing::WithParamInterface<BadContentCase> {};
+
+TEST_P(BadContent, bad_content_should_report_file_object_and_field) {
+  Write("scenes/Bad.json", std::string(R"({"objects": [)") + GetParam().objects + "]}");
+  EXPECT_FALSE(world.LoadSceneImmediately("Bad"));
+  ASSERT_FALSE(Content::LastErrors().empty());
+  const std::string& msg = Content::LastErrors().front();
+  EXPECT_NE(msg.find("Bad.json"), std::string::npos) << msg;
+  EXPECT_NE(msg.find(GetParam().expectedInMessage), std::string::npos) << msg;
+  EXPECT_NE(world.FindByName("Good"), nullptr) << "the rest of the scene is still built";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadContent,
+    ::testing::Values(
+        BadContentCase{"unknown_component", R"({"name": "Good"}, {"name": "X", "components": [{"type": "Nope"}]})", "unknown component type 'Nope'"},
+        BadContentCase{"unknown_field", R"({"name": "Good"}, {"name": "X", "components": [{"type": "Probe", "colour": 1}]})", "X: Probe.colour"},
+        BadContentCase{"wrong_type", R"({"name": "Good"}, {"name": "X", "components": [{"type": "Probe", "count": "four"}]})", "Probe.count: expected an integer"},
+        BadContentCase{"unknown_template", R"({"name": "Good"}, {"template": "Props/Missing"})", "unknown template 'Props/Missing'"},
+        BadContentCase{"dangling_reference", R"({"name": "Good"}, {"name": "X", "components": [{"type": "Probe", "target": "No/Such"}]})", "reference 'No/Such' names no object"},
+        BadContentCase{"bad_vector", R"({"name": "Good"}, {"name": "X", "position": [1, 2]})", "X: position"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentFixture, malformed_file_and_missing_template_should_fail_soft) {
+  Write("scenes/Broken.json", "{ not json");
+  EXPECT_FALSE(world.LoadSceneImmediately("Broken"));
+  EXPECT_EQ(Content::Instantiate(world, "Props/Nothing"), nullptr);
+  EXPECT_FALSE(Content::LastErrors().empty());
+}
+
+TEST_F(ContentFixture, scene_load_should_happen_at_end_of_frame_and_unload_old_objects) {
+  Write("scenes/A.json", R"({"objects": [{"name": "InA"}]})");
+  Write("scenes/B.json", R"({"objects": [{"name": "InB"}]})");
+  Write("scenes/build.json", R"(["B", "A"])");
+  Content::SetRoot(mDir.string());
+  ASSERT_TRUE(world.LoadSceneImmediately("A"));
+  EXPECT_EQ(world.SceneIndex(), 1);
+  world.LoadScene(0);
+  EXPECT_NE(world.FindByName("InA"), nullptr);
+  Step();
+  EXPECT_EQ(world.FindByName("InA"), nullptr);
+  EXPECT_NE(world.FindByName("InB"), nullptr);
+  EXPECT_EQ(world.SceneName(), "B");
+}
+
+}  // namespace
+}  // namespace cc::test

@@ -1,0 +1,145 @@
+// The automation protocol: one JSON object per command line, in-process and through the executable.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/Content.h"
+#include "engine/core/Time.h"
+#include "engine/driver/Driver.h"
+#include "support/TestWorld.h"
+
+namespace cc::test {
+namespace {
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class Counter : public Component {
+ public:
+  int value = 0;
+  void _Bump() { ++value; }
+};
+CC_REGISTER_COMPONENT(Counter, cc::Component) {
+  t.Field("value", &Counter::value);
+  t.Handler("_Bump", &Counter::_Bump);
+}
+
+struct Statics {
+  static int Score;
+};
+int Statics::Score = 3;
+CC_REGISTER_GLOBAL(Statics, Score);
+
+class FakeContext : public DriverContext {
+ public:
+  World world;
+  World& GetWorld() override { return world; }
+  void RunFrames(int n) override {
+    for (int i = 0; i < n; ++i) world.Frame(1.0f / 60.0f);
+  }
+  float FrameSeconds() const override { return 1.0f / 60.0f; }
+  bool HasWindow() const override { return false; }
+};
+
+class DriverFixture : public ::testing::Test {
+ protected:
+  Json Run(const std::string& line) {
+    const std::string out = driver.Execute(line);
+    EXPECT_EQ(out.find('\n'), std::string::npos) << "one line per answer";
+    Json j = Json::parse(out, nullptr, false);
+    EXPECT_TRUE(j.is_object()) << out;
+    return j;
+  }
+  FakeContext ctx;
+  Driver driver{ctx};
+};
+
+TEST_F(DriverFixture, step_and_wait_should_advance_frames_and_time) {
+  Json a = Run("step 3");
+  EXPECT_TRUE(a["ok"].get<bool>());
+  EXPECT_EQ(a["frame"].get<int>(), 3);
+  Json b = Run("wait 0.5");
+  EXPECT_NEAR(b["time"].get<double>(), 3.0 / 60 + 0.5, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(DriverFixture, find_inspect_set_and_call_should_reach_reflected_members) {
+  SceneObject& o = ctx.world.CreateObject("Gadget");
+  o.SetTag("Bots");
+  o.AddComponent<Counter>();
+  Run("step 1");
+  Json found = Run("find type=Counter");
+  ASSERT_EQ(found["objects"].size(), 1u);
+  const uint64_t id = found["objects"][0]["id"].get<uint64_t>();
+  EXPECT_EQ(Run("find tag=Bots")["objects"].size(), 1u);
+  EXPECT_EQ(Run("find name=Nothing")["objects"].size(), 0u);
+
+  EXPECT_TRUE(Run("set " + std::to_string(id) + " Counter.value 41")["ok"].get<bool>());
+  EXPECT_TRUE(Run("call " + std::to_string(id) + " Counter._Bump")["ok"].get<bool>());
+  EXPECT_TRUE(Run("set " + std::to_string(id) + " Transform.position [1,2,3]")["ok"].get<bool>());
+  Json ins = Run("inspect " + std::to_string(id));
+  EXPECT_EQ(ins["name"], "Gadget");
+  EXPECT_EQ(ins["components"]["Counter"]["value"].get<int>(), 42);
+  EXPECT_EQ(ins["components"]["Transform"]["position"], Json::array({1.0, 2.0, 3.0}));
+}
+
+struct ErrorCase {
+  const char* line;
+  const char* fragment;
+};
+
+class DriverErrors : public DriverFixture, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(DriverErrors, bad_command_should_answer_ok_false_with_reason) {
+  ctx.world.CreateObject("Gadget").AddComponent<Counter>();
+  Json a = Run(GetParam().line);
+  EXPECT_FALSE(a["ok"].get<bool>());
+  EXPECT_NE(a["error"].get<std::string>().find(GetParam().fragment), std::string::npos) << a.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors,
+                         ::testing::Values(ErrorCase{"fly away", "unknown command"},
+                                           ErrorCase{"step -1", "whole number"},
+                                           ErrorCase{"inspect 999999", "no object"},
+                                           ErrorCase{"set Gadget Counter.value \"x\"", "expected an integer"},
+                                           ErrorCase{"set Gadget Counter.nope 1", "no field"},
+                                           ErrorCase{"set Gadget Counter.value {bad", "not valid JSON"},
+                                           ErrorCase{"call Gadget Counter._Nope", "no handler"},
+                                           ErrorCase{"global Statics.Nope", "no global"},
+                                           ErrorCase{"spawn No/Such", "no template"},
+                                           ErrorCase{"load Nowhere", "no scene"}));
+
+TEST_F(DriverFixture, globals_should_read_and_write_static_members) {
+  EXPECT_EQ(Run("global Statics.Score")["value"].get<int>(), 3);
+  EXPECT_EQ(Run("setglobal Statics.Score 10")["value"].get<int>(), 10);
+  EXPECT_EQ(Statics::Score, 10);
+  EXPECT_FALSE(Run("setglobal Statics.Score \"ten\"")["ok"].get<bool>());
+  EXPECT_EQ(Statics::Score, 10);
+}
+
+// The executable itself: every answer is one JSON line, and quit ends the process with 0.
+TEST(DriverExecutable, headless_driver_should_answer_each_line_with_json) {
+  const fs::path dir = fs::temp_directory_path() / ("cc-driver-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "content" / "scenes");
+  std::ofstream(dir / "content" / "scenes" / "Only.json") << R"({"objects": [{"name": "Hello"}]})";
+  std::ofstream(dir / "commands") << "scene\nstep 2\nfind name=Hello\nbogus\nquit\nstep 1\n";
+  const std::string cmd = std::string(CC_APP_PATH) + " --headless --driver --content-dir " + (dir / "content").string() +
+                          " --data-dir " + (dir / "data").string() + " < " + (dir / "commands").string() + " > " +
+                          (dir / "out").string() + " 2>/dev/null";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_EQ(rc, 0);
+  std::ifstream in(dir / "out");
+  std::vector<Json> answers;
+  for (std::string line; std::getline(in, line);) answers.push_back(Json::parse(line, nullptr, false));
+  ASSERT_EQ(answers.size(), 5u) << "nothing after quit";
+  EXPECT_EQ(answers[0]["name"], "Only");
+  EXPECT_EQ(answers[1]["frame"].get<int>(), 2);
+  EXPECT_EQ(answers[2]["objects"].size(), 1u);
+  EXPECT_FALSE(answers[3]["ok"].get<bool>());
+  EXPECT_TRUE(answers[4]["ok"].get<bool>());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace cc::test
