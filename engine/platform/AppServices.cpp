@@ -124,16 +124,17 @@ std::string AppServices::LanguageFromEnvironment() {
 
 std::string AppServices::SystemLanguage() {
   if (!State().languageOverride.empty()) return State().languageOverride;
+  // The POSIX variables come first: SDL's reading of them on Unix looks at LANG before LANGUAGE
+  // and never at LC_ALL or LC_MESSAGES. SDL answers where the system keeps the choice elsewhere.
+  if (std::string found = LanguageFromEnvironment(); found != kUnknown) return found;
+  std::string found = kUnknown;
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-    std::string found = kUnknown;
-    for (const SDL_Locale* l = locales; l->language != nullptr; ++l) {
+    for (const SDL_Locale* l = locales; l->language != nullptr && found == kUnknown; ++l) {
       found = LanguageFromParts(l->language, l->country ? l->country : "");
-      if (found != kUnknown) break;
     }
     SDL_free(locales);
-    if (found != kUnknown) return found;
   }
-  return LanguageFromEnvironment();
+  return found;
 }
 
 bool AppServices::OpenURL(std::string_view url) {

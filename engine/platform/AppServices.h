@@ -16,8 +16,8 @@ class AppServices {
   /// The system language as an English name: "English", "German", "Russian", "French", "Spanish",
   /// "Portuguese", "Italian", "Turkish", "Arabic", "Japanese", "Korean", "ChineseTraditional",
   /// "ChineseSimplified", "Chinese" (no region or script given), ... or "Unknown". The override
-  /// wins when set; otherwise the user's preferred locales (through SDL, which needs no SDL_Init),
-  /// else LANGUAGE, LC_ALL, LC_MESSAGES, LANG in that order. Read afresh on every call.
+  /// wins when set; otherwise LANGUAGE, LC_ALL, LC_MESSAGES, LANG in that order, else the
+  /// system's preferred locales through SDL (no SDL_Init needed). Read afresh on every call.
   static std::string SystemLanguage();
   /// Forces SystemLanguage() to return `name` (as given by --language); empty clears it.
   static void SetLanguageOverride(std::string_view name);

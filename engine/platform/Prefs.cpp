@@ -65,6 +65,9 @@ bool Prefs::OpenDefault(const std::filesystem::path& file) { return Instance().O
 
 void Prefs::Close() {
   CloseConnection();
+  mFile.clear();
+  mUnsaved.clear();
+  mWriteFailed = false;
   OpenMemory();
 }
 
