@@ -8,6 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/AppServices.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 
 namespace cc {
 
@@ -23,6 +26,10 @@ bool Application::Initialise() {
   Config::LoadDefaults(Content::Root() + "/config.json");
   if (!mOptions.probeUrl.empty()) Config::Set("probe-url", mOptions.probeUrl);
   if (mOptions.seed) Random::Seed(*mOptions.seed);
+  if (!mOptions.dataDir.empty()) Paths::SetDataDirOverride(mOptions.dataDir);
+  if (!mOptions.language.empty()) AppServices::SetLanguageOverride(mOptions.language);
+  AppServices::SetHeadless(mOptions.headless);
+  Prefs::OpenDefault(Paths::PrefsFile());
 
   mWorld = std::make_unique<World>();
   Content::Install(*mWorld);
