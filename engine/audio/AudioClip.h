@@ -1,0 +1,59 @@
+#pragma once
+/// Sound clips: mono PCM made in code from short recipes, looked up by name.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Reflection.h"
+
+namespace cc {
+
+/// A sound as mono float samples. Clips are owned by AudioClips and live until the process ends, so a
+/// `const AudioClip*` may be kept freely.
+struct AudioClip {
+  std::string name;            ///< Name it is looked up by.
+  int sampleRate = 44100;      ///< Samples per second.
+  std::vector<float> samples;  ///< Mono PCM, each in [-1, 1].
+  bool loopable = false;       ///< Made to repeat without a seam (engine, ambience, music).
+  int revision = 0;            ///< Grows whenever the samples are replaced (see AudioClips::Register).
+
+  /// Length in seconds (0 for an empty clip).
+  float Length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
+};
+
+/// The named clips. Built-in names: "gunshot", "footstep1", "footstep2", "engine" (loop), "coins",
+/// "bag", "eating", "death", "horror" (music loop), "kick", "ambience" (loop), "explosion", "click".
+/// Main thread only.
+class AudioClips {
+ public:
+  /// The clip of that name, synthesised on first use and cached; null (with one message per name)
+  /// when no such clip exists. An empty name gives null without a message.
+  static const AudioClip* Get(std::string_view name);
+  /// True when Get(name) would find a clip.
+  static bool Exists(std::string_view name);
+  /// Adds or replaces a clip (tools, tests, content-made sounds). Returns the stored clip. A replaced
+  /// clip keeps its address, so references to it see the new samples.
+  static const AudioClip* Register(std::string name, std::vector<float> samples, bool loopable = false,
+                                   int sampleRate = 44100);
+  /// Names of the built-in recipes.
+  static const std::vector<std::string>& BuiltInNames();
+  /// Synthesises a built-in recipe afresh (not cached); an empty clip for an unknown name.
+  static AudioClip Synthesize(std::string_view name);
+};
+
+/// Clip references in content are clip names; they read back as the name (null when none).
+template <>
+struct FieldCodec<const AudioClip*> {
+  static Json ToJson(const AudioClip* clip) { return clip ? Json(clip->name) : Json(nullptr); }
+  static bool FromJson(const Json& j, const AudioClip*& clip, ReadContext& ctx) {
+    if (j.is_null()) { clip = nullptr; return true; }
+    if (!j.is_string()) { ctx.Error("expected a clip name, got " + j.dump()); return false; }
+    const std::string name = j.get<std::string>();
+    if (name.empty()) { clip = nullptr; return true; }
+    if (!AudioClips::Exists(name)) { ctx.Error("no audio clip named '" + name + "'"); return false; }
+    clip = AudioClips::Get(name);
+    return true;
+  }
+};
+
+}  // namespace cc

@@ -1,0 +1,103 @@
+// Synthesised clips: every built-in recipe yields a usable, deterministic sound; loops join cleanly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+
+namespace cc {
+namespace {
+
+class BuiltInClip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BuiltInClip, synthesis_should_give_finite_audible_samples_within_full_scale) {
+  const AudioClip* clip = AudioClips::Get(GetParam());
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->name, GetParam());
+  EXPECT_EQ(clip->sampleRate, 44100);
+  ASSERT_GT(clip->samples.size(), 1000u);
+  float peak = 0.0f;
+  double energy = 0.0;
+  for (float v : clip->samples) {
+    ASSERT_TRUE(std::isfinite(v));
+    peak = std::max(peak, std::fabs(v));
+    energy += double(v) * v;
+  }
+  EXPECT_LE(peak, 1.0f);
+  EXPECT_GT(peak, 0.1f) << "too quiet to hear";
+  EXPECT_GT(std::sqrt(energy / double(clip->samples.size())), 0.005) << "mostly silence";
+}
+
+TEST_P(BuiltInClip, clip_ends_should_join_without_a_click) {
+  const AudioClip* clip = AudioClips::Get(GetParam());
+  ASSERT_NE(clip, nullptr);
+  const auto& s = clip->samples;
+  if (clip->loopable) {
+    // The wrap from the last sample to the first must be no bigger a step than the sound makes anyway.
+    float largestStep = 0.0f;
+    for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::fabs(s[i] - s[i - 1]));
+    const float seam = std::fabs(s.front() - s.back());
+    EXPECT_LE(seam, largestStep);
+    EXPECT_LT(seam, 0.1f);
+  } else {
+    // One-shots start and end at rest.
+    EXPECT_LT(std::fabs(s.front()), 0.01f);
+    EXPECT_LT(std::fabs(s.back()), 0.01f);
+  }
+}
+
+TEST_P(BuiltInClip, synthesis_should_be_deterministic) {
+  const AudioClip a = AudioClips::Synthesize(GetParam());
+  const AudioClip b = AudioClips::Synthesize(GetParam());
+  EXPECT_EQ(a.samples, b.samples);
+  EXPECT_EQ(a.samples, AudioClips::Get(GetParam())->samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipes, BuiltInClip, ::testing::ValuesIn(AudioClips::BuiltInNames()),
+                         [](const auto& info) { return info.param; });
+
+TEST(AudioClips, looping_clips_should_be_marked_and_music_last_seconds) {
+  for (const char* name : {"engine", "horror", "ambience"}) {
+    ASSERT_TRUE(AudioClips::Get(name)) << name;
+    EXPECT_TRUE(AudioClips::Get(name)->loopable) << name;
+  }
+  EXPECT_FALSE(AudioClips::Get("gunshot")->loopable);
+  EXPECT_GE(AudioClips::Get("horror")->Length(), 3.0f);
+  EXPECT_NE(AudioClips::Get("footstep1")->samples, AudioClips::Get("footstep2")->samples);
+}
+
+TEST(AudioClips, lookup_should_cache_and_refuse_unknown_names) {
+  EXPECT_EQ(AudioClips::Get("coins"), AudioClips::Get("coins"));
+  EXPECT_EQ(AudioClips::Get("no-such-clip"), nullptr);
+  EXPECT_FALSE(AudioClips::Exists("no-such-clip"));
+  EXPECT_EQ(AudioClips::Get(""), nullptr);
+}
+
+TEST(AudioClips, register_should_replace_samples_in_place) {
+  const AudioClip* first = AudioClips::Register("test-beep", {0.0f, 0.5f, 0.0f});
+  const int revision = first->revision;
+  const AudioClip* second = AudioClips::Register("test-beep", {0.0f, -0.5f, 0.0f, 0.0f}, true);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(AudioClips::Get("test-beep"), first);
+  EXPECT_EQ(second->samples.size(), 4u);
+  EXPECT_TRUE(second->loopable);
+  EXPECT_GT(second->revision, revision);
+}
+
+TEST(AudioClips, clip_fields_should_read_names_and_reject_unknown_ones) {
+  ReadContext ctx;
+  const AudioClip* clip = nullptr;
+  EXPECT_TRUE(FieldCodec<const AudioClip*>::FromJson(Json("footstep2"), clip, ctx));
+  EXPECT_EQ(clip, AudioClips::Get("footstep2"));
+  EXPECT_EQ(FieldCodec<const AudioClip*>::ToJson(clip), Json("footstep2"));
+  EXPECT_TRUE(ctx.errors.empty());
+
+  EXPECT_FALSE(FieldCodec<const AudioClip*>::FromJson(Json("nope"), clip, ctx));
+  EXPECT_EQ(ctx.errors.size(), 1u);
+  EXPECT_TRUE(FieldCodec<const AudioClip*>::FromJson(Json(nullptr), clip, ctx));
+  EXPECT_EQ(clip, nullptr);
+  EXPECT_EQ(FieldCodec<const AudioClip*>::ToJson(nullptr), Json(nullptr));
+}
+
+}  // namespace
+}  // namespace cc
