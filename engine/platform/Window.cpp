@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AppServices.h"
 
 namespace cc {
 
@@ -71,7 +72,8 @@ bool Window::Open(const WindowSettings& settings) {
   mFullscreen = settings.fullscreen;
   mQuit = false;
   gInstance = this;
-  SetVSync(settings.vsync);
+  mAppliedVSync = AppServices::VSyncCount();
+  SetVSync(mAppliedVSync);
   UpdateSize();
   return true;
 }
@@ -121,7 +123,12 @@ bool Window::PollEvents() {
 }
 
 void Window::SwapBuffers() {
-  if (mWindow) SDL_GL_SwapWindow(mWindow);
+  if (!mWindow) return;
+  if (const int want = AppServices::VSyncCount(); want != mAppliedVSync) {
+    mAppliedVSync = want;
+    SetVSync(want);
+  }
+  SDL_GL_SwapWindow(mWindow);
 }
 
 void Window::SetVSync(int interval) {
@@ -143,6 +150,7 @@ void Window::UpdateSize() {
 
 void Window::WaitForNextFrame(int targetFps) {
   const double now = NowSeconds();
+  if (targetFps == 0) targetFps = AppServices::TargetFrameRate();
   if (targetFps <= 0) {
     mLastFrameSeconds = now;
     return;

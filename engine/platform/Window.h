@@ -19,7 +19,6 @@ struct WindowSettings {
   int height = 720;                   ///< Client height in pixels, > 0.
   bool resizable = true;              ///< The user may resize it.
   bool fullscreen = false;            ///< Desktop fullscreen at start (F11 toggles).
-  int vsync = 1;                      ///< Swap interval: 0 off, 1 every refresh, -1 adaptive.
   bool hidden = false;                ///< Opens without showing (off-screen tools).
 };
 
@@ -49,7 +48,8 @@ class Window {
   /// Drains SDL's event queue: forwards each event to the listeners, follows resizes, toggles
   /// fullscreen on F11. False once the user asked to quit (window closed or SDL_QUIT).
   bool PollEvents();
-  /// Presents the back buffer.
+  /// Presents the back buffer. The swap interval follows AppServices::VSyncCount() whenever that
+  /// value changes.
   void SwapBuffers();
   /// Drawable size in pixels.
   Vec2 Size() const { return Vec2(float(mWidth), float(mHeight)); }
@@ -63,8 +63,8 @@ class Window {
   bool QuitRequested() const { return mQuit; }
 
   /// Frame limiter: sleeps, then spins, until 1/targetFps seconds have passed since the previous
-  /// call. targetFps <= 0 uses the application's target frame rate when one is set; no wait when
-  /// there is none (or it is <= 0).
+  /// call. targetFps 0 uses AppServices::TargetFrameRate(); a negative rate (or a target of <= 0
+  /// there) does not wait.
   void WaitForNextFrame(int targetFps = 0);
 
   /// The SDL window (engine use only; null when closed).
@@ -87,6 +87,7 @@ class Window {
   std::vector<Listener> mListeners;
   int mNextListenerId = 1;
   double mLastFrameSeconds = -1.0;
+  int mAppliedVSync = -100;  // AppServices' vsync count last applied
 };
 
 }  // namespace cc

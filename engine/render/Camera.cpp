@@ -20,16 +20,22 @@ CC_REGISTER_COMPONENT(Camera, cc::Component) {
 
 namespace {
 Vec2 gViewportOverride{0.0f};
+std::vector<Camera*>& CameraList() {
+  static std::vector<Camera*> list;
+  return list;
 }
+}  // namespace
+
+Camera::Camera() { CameraList().push_back(this); }
+Camera::~Camera() { std::erase(CameraList(), this); }
+const std::vector<Camera*>& Camera::All() { return CameraList(); }
 
 Camera* Camera::Main(const World& world) {
   Camera* best = nullptr;
-  world.ForEachObject([&](SceneObject& o) {
-    if (!o.ActiveInHierarchy() || o.IsDestroyPending()) return;
-    for (Camera* c : o.GetComponents<Camera>()) {
-      if (c->Enabled() && (!best || c->depth > best->depth)) best = c;
-    }
-  });
+  for (Camera* c : CameraList()) {
+    if (!c->IsActiveAndEnabled() || &c->GetWorld() != &world || c->Object().IsDestroyPending()) continue;
+    if (!best || c->depth > best->depth) best = c;
+  }
   return best;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 /// Cameras: the enabled camera with the highest depth renders the frame. Projection maths works
 /// without a window, so picking and tests can use it headless.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -26,8 +28,11 @@ class Camera : public Component {
   float farClip = 1000.0f;     ///< Far plane in metres, > nearClip.
   Color clearColor{0.53f, 0.68f, 0.86f, 1.0f};  ///< Background where no sky is drawn (RGBA 0..1).
 
+  Camera();
+  ~Camera() override;
+
   /// The camera that renders in `world`: enabled, on an active object, highest depth (the first
-  /// found wins a tie). Null when there is none.
+  /// created wins a tie). Null when there is none.
   static Camera* Main(const World& world);
   /// Main() of the current world; null when there is no world or no camera.
   static Camera* Main();
@@ -51,6 +56,9 @@ class Camera : public Component {
   /// Where a world point appears: x, y in pixels from the bottom-left of the viewport, z the
   /// distance in metres in front of the camera (negative behind it, where x and y mean nothing).
   Vec3 WorldToScreenPoint(const Vec3& world) const;
+
+  /// Every live camera of every world in creation order (engine use; do not keep).
+  static const std::vector<Camera*>& All();
 };
 
 }  // namespace cc

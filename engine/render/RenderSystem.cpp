@@ -1,0 +1,593 @@
+#include "engine/render/RenderSystem.h"
+
+#include <epoxy/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Image.h"
+#include "engine/core/Log.h"
+#include "engine/core/UiDrawList.h"
+#include "engine/core/World.h"
+#include "engine/driver/DriverCommands.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/render/PrimitiveMesh.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/WorldLabel.h"
+
+namespace cc {
+
+namespace {
+
+// Per-instance data as the shaders read it (locations 2..7).
+struct InstanceData {
+  Mat4 model;
+  Vec4 color;
+  Vec4 params;  // emissive, receives shadows, variation
+};
+static_assert(sizeof(InstanceData) == 24 * sizeof(float));
+
+struct LabelVertex {
+  Vec3 position;
+  Vec2 uv;
+  Color color;
+};
+
+Vec3 ToLinear(const Color& c) { return glm::pow(Vec3(glm::clamp(Vec3(c), Vec3(0.0f), Vec3(1.0f))), Vec3(2.2f)); }
+
+float Variation(uint64_t serial) {
+  uint64_t x = serial * 0x9E3779B97F4A7C15ull;
+  x ^= x >> 29;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 32;
+  return float(x & 0xffff) / 65535.0f;
+}
+
+GLuint Compile(GLenum type, const char* source) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    LogError(std::string("render: shader does not compile: ") + log);
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+  GLuint p = glCreateProgram();
+  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    LogError(std::string("render: shader program does not link: ") + log);
+  }
+  return p;
+}
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+std::array<Plane, 6> FrustumPlanes(const Mat4& m) {
+  std::array<Plane, 6> planes;
+  auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  const Vec4 raw[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) {
+    const float len = glm::length(Vec3(raw[i]));
+    planes[size_t(i)] = {Vec3(raw[i]) / len, raw[i].w / len};
+  }
+  return planes;
+}
+
+bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
+  for (const Plane& p : planes) {
+    if (glm::dot(p.n, c) + p.d < -r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct RenderSystem::Gpu {
+  SDL_GLContext context = nullptr;
+  GLuint meshProgram = 0, shadowProgram = 0, skyProgram = 0, uiProgram = 0, labelProgram = 0;
+  struct Shape {
+    GLuint vbo = 0, ibo = 0;
+    GLuint vao[2] = {0, 0};          // camera pass, shadow pass
+    GLuint instanceVbo[2] = {0, 0};
+    GLsizei indexCount = 0;
+  };
+  std::array<Shape, kPrimitiveCount> shapes;
+  GLuint emptyVao = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  GLuint labelVao = 0, labelVbo = 0;
+  GLuint whiteTex = 0;
+  struct Texture {
+    GLuint tex = 0;
+    uint64_t version = 0;
+    PixelFormat format = PixelFormat::RGBA8;
+  };
+  std::unordered_map<uint32_t, Texture> textures;
+  std::array<std::vector<InstanceData>, kPrimitiveCount> cameraInstances, shadowInstances;
+  bool errorReported = false;
+
+  void Init();
+  void Release();
+  void EnsureShadowMap(int size);
+  // The GL texture for an image id (0 or unknown: white) and whether it is an alpha mask.
+  GLuint TextureFor(uint32_t id, bool& alphaMask);
+};
+
+void RenderSystem::Gpu::Init() {
+  context = SDL_GL_GetCurrentContext();
+  meshProgram = Link(shaders::kMeshVertex, shaders::kMeshFragment);
+  shadowProgram = Link(shaders::kShadowVertex, shaders::kShadowFragment);
+  skyProgram = Link(shaders::kSkyVertex, shaders::kSkyFragment);
+  uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment);
+  labelProgram = Link(shaders::kLabelVertex, shaders::kUiFragment);
+
+  for (int p = 0; p < kPrimitiveCount; ++p) {
+    const MeshData mesh = BuildPrimitiveMesh(Primitive(p));
+    Shape& s = shapes[size_t(p)];
+    glGenBuffers(1, &s.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &s.ibo);
+    s.indexCount = GLsizei(mesh.indices.size());
+    glGenBuffers(2, s.instanceVbo);
+    glGenVertexArrays(2, s.vao);
+    for (int pass = 0; pass < 2; ++pass) {
+      glBindVertexArray(s.vao[pass]);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+      if (pass == 0)
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo[pass]);
+      for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(2 + i);
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(size_t(i) * sizeof(Vec4)));
+        glVertexAttribDivisor(2 + i, 1);
+      }
+    }
+  }
+  glGenVertexArrays(1, &emptyVao);
+
+  glGenVertexArrays(1, &uiVao);
+  glGenBuffers(1, &uiVbo);
+  glGenBuffers(1, &uiIbo);
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+
+  glGenVertexArrays(1, &labelVao);
+  glGenBuffers(1, &labelVbo);
+  glBindVertexArray(labelVao);
+  glBindBuffer(GL_ARRAY_BUFFER, labelVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LabelVertex), reinterpret_cast<void*>(offsetof(LabelVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(LabelVertex), reinterpret_cast<void*>(offsetof(LabelVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LabelVertex), reinterpret_cast<void*>(offsetof(LabelVertex, color)));
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTex);
+  glBindTexture(GL_TEXTURE_2D, whiteTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void RenderSystem::Gpu::EnsureShadowMap(int size) {
+  if (shadowTex && shadowSize == size) return;
+  if (shadowTex) glDeleteTextures(1, &shadowTex);
+  if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+  shadowSize = size;
+  glGenTextures(1, &shadowTex);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("render: the shadow-map framebuffer is incomplete");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GLuint RenderSystem::Gpu::TextureFor(uint32_t id, bool& alphaMask) {
+  alphaMask = false;
+  Image* image = id ? ImageRegistry::Instance().Get(id) : nullptr;
+  if (!image || image->width <= 0 || image->height <= 0) return whiteTex;
+  const size_t bpp = image->format == PixelFormat::R8 ? 1 : 4;
+  if (image->pixels.size() < size_t(image->width) * size_t(image->height) * bpp) return whiteTex;
+  Texture& t = textures[id];
+  alphaMask = image->format == PixelFormat::R8;
+  if (t.tex && t.version == image->version) return t.tex;
+  if (!t.tex) glGenTextures(1, &t.tex);
+  glBindTexture(GL_TEXTURE_2D, t.tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (alphaMask)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image->width, image->height, 0, GL_RED, GL_UNSIGNED_BYTE, image->pixels.data());
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+  const GLint filter = image->linearFilter ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  t.version = image->version;
+  t.format = image->format;
+  return t.tex;
+}
+
+void RenderSystem::Gpu::Release() {
+  // Only while our context is current: after the window closed the names died with it.
+  if (!context || SDL_GL_GetCurrentContext() != context) return;
+  for (GLuint p : {meshProgram, shadowProgram, skyProgram, uiProgram, labelProgram}) glDeleteProgram(p);
+  for (Shape& s : shapes) {
+    glDeleteBuffers(1, &s.vbo);
+    glDeleteBuffers(1, &s.ibo);
+    glDeleteBuffers(2, s.instanceVbo);
+    glDeleteVertexArrays(2, s.vao);
+  }
+  glDeleteVertexArrays(1, &emptyVao);
+  glDeleteVertexArrays(1, &uiVao);
+  glDeleteBuffers(1, &uiVbo);
+  glDeleteBuffers(1, &uiIbo);
+  glDeleteVertexArrays(1, &labelVao);
+  glDeleteBuffers(1, &labelVbo);
+  glDeleteTextures(1, &whiteTex);
+  if (shadowTex) glDeleteTextures(1, &shadowTex);
+  if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+  for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
+  textures.clear();
+  context = nullptr;
+}
+
+RenderSystem::RenderSystem(World& world) : mWorld(world) {}
+
+RenderSystem::~RenderSystem() {
+  if (mGpu) mGpu->Release();
+  if (Window* w = Window::Instance(); w && w == mListenerWindow) w->RemoveEventListener(mListenerId);
+}
+
+void RenderSystem::RequestScreenshot(std::string path) { mScreenshotPath = std::move(path); }
+
+void RenderSystem::TakeScreenshot(int width, int height) {
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  std::vector<uint8_t> raw(size_t(width) * size_t(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  image.pixels.resize(raw.size());
+  const size_t row = size_t(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    // GL rows start at the bottom; PNG rows at the top.
+    std::copy_n(raw.data() + size_t(height - 1 - y) * row, row, image.pixels.data() + size_t(y) * row);
+  }
+  for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  mLastScreenshotPath = mScreenshotPath;
+  mLastScreenshotOk = WritePng(mScreenshotPath, image);
+  if (mLastScreenshotOk) LogInfo("screenshot saved to " + mScreenshotPath);
+  mScreenshotPath.clear();
+}
+
+void RenderSystem::OnRender(World& world) {
+  Window* window = Window::Instance();
+  if (!window || !window->IsOpen() || &world != &mWorld) return;
+  if (mGpu && mGpu->context != SDL_GL_GetCurrentContext()) mGpu.reset();  // a new window: start afresh
+  if (!mGpu) {
+    mGpu = std::make_unique<Gpu>();
+    mGpu->Init();
+  }
+  if (mListenerWindow != window) {
+    mListenerWindow = window;
+    // F12 saves closedcity-<n>.png in the current directory, at the first free number.
+    mListenerId = window->AddEventListener([this](const SDL_Event& e) {
+      if (e.type != SDL_KEYDOWN || e.key.repeat || e.key.keysym.scancode != SDL_SCANCODE_F12) return;
+      for (int n = 1;; ++n) {
+        const std::string name = "closedcity-" + std::to_string(n) + ".png";
+        if (!std::filesystem::exists(name)) {
+          RequestScreenshot(name);
+          break;
+        }
+      }
+    });
+  }
+  Gpu& g = *mGpu;
+  mStats = {};
+  const int width = window->Width(), height = window->Height();
+  if (width <= 0 || height <= 0) return;
+
+  Camera* camera = Camera::Main(world);
+  const Light* light = Light::Main(world);
+  static const RenderSettings kDefaultSettings;
+  const RenderSettings* rsFound = RenderSettings::Main(world);
+  const RenderSettings& rs = rsFound ? *rsFound : kDefaultSettings;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const Color clear = camera ? camera->clearColor : Color(0.08f, 0.09f, 0.11f, 1.0f);
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  if (camera) {
+    const float aspect = float(width) / float(height);
+    const Mat4 view = camera->ViewMatrix();
+    const Mat4 proj = camera->ProjectionMatrix(aspect);
+    const Mat4 viewProj = proj * view;
+    const Vec3 camPos = camera->GetTransform().Position();
+    const Vec3 camFwd = camera->GetTransform().Forward();
+
+    // The sun: the scene's light, or a default warm one from the south-east.
+    Vec3 sunDir = Normalized(Vec3(-0.35f, -0.75f, 0.55f));
+    Vec3 sunColor = ToLinear(Color(1.0f, 0.94f, 0.82f, 1.0f)) * 1.1f;
+    float shadowStrength = 0.75f;
+    bool shadows = mSettings.shadows;
+    if (light) {
+      sunDir = Normalized(light->Direction());
+      if (glm::dot(sunDir, sunDir) < 0.5f) sunDir = Vec3(0.0f, -1.0f, 0.0f);
+      sunColor = ToLinear(light->color) * std::max(0.0f, light->intensity);
+      shadowStrength = Clamp(light->shadowStrength, 0.0f, 1.0f);
+      shadows = shadows && light->shadows;
+    }
+
+    // Shadow cascade: a sphere around the part of the view that receives shadows.
+    const float tanV = std::tan(Clamp(camera->fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    const float k = tanV * tanV * (1.0f + aspect * aspect);
+    const float dist = std::min(mSettings.shadowDistance, camera->farClip);
+    const float along = std::min(dist * (1.0f + k) * 0.5f, dist);
+    const float radius = std::max(along, std::sqrt((dist - along) * (dist - along) + k * dist * dist));
+    const int shadowSize = std::clamp(mSettings.shadowMapSize, 256, 8192);
+    const float texelWorld = 2.0f * radius / float(shadowSize);
+    const Vec3 up = std::abs(sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAtLH(Vec3(0.0f), sunDir, up);
+    // Snap the centre to whole texels in light space so shadows do not shimmer as the camera moves.
+    Vec3 centerLs = Vec3(lightView * Vec4(camPos + camFwd * along, 1.0f));
+    centerLs.x = std::floor(centerLs.x / texelWorld) * texelWorld;
+    centerLs.y = std::floor(centerLs.y / texelWorld) * texelWorld;
+    const float backReach = 250.0f;  // casters this far towards the sun still shadow the area
+    const Mat4 lightProj = glm::orthoLH_NO(centerLs.x - radius, centerLs.x + radius, centerLs.y - radius, centerLs.y + radius,
+                                           centerLs.z - radius - backReach, centerLs.z + radius);
+    const Mat4 lightViewProj = lightProj * lightView;
+    const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    const Mat4 shadowMatrix = bias * lightViewProj;
+
+    // Gather the shapes per primitive.
+    const auto frustum = FrustumPlanes(viewProj);
+    const auto shadowFrustum = FrustumPlanes(lightViewProj);
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+      g.cameraInstances[size_t(p)].clear();
+      g.shadowInstances[size_t(p)].clear();
+    }
+    for (MeshRenderer* r : MeshRenderer::All()) {
+      if (!r->IsActiveAndEnabled() || &r->GetWorld() != &world) continue;
+      const Mat4& m = r->ShapeMatrix();
+      const Vec3 natural = MeshRenderer::NaturalSize(r->primitive);
+      const Vec3 c(m[3]);
+      const float rad = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) * natural.x * natural.x +
+                                         glm::dot(Vec3(m[1]), Vec3(m[1])) * natural.y * natural.y +
+                                         glm::dot(Vec3(m[2]), Vec3(m[2])) * natural.z * natural.z);
+      const InstanceData inst{m, r->color, Vec4(r->emissive, r->receiveShadows ? 1.0f : 0.0f, Variation(r->Serial()), 0.0f)};
+      const size_t p = size_t(r->primitive);
+      if (p >= size_t(kPrimitiveCount)) continue;
+      if (!mSettings.frustumCulling || SphereVisible(frustum, c, rad)) g.cameraInstances[p].push_back(inst);
+      if (shadows && r->castShadows && SphereVisible(shadowFrustum, c, rad)) g.shadowInstances[p].push_back(inst);
+    }
+
+    // Shadow pass.
+    if (shadows) {
+      g.EnsureShadowMap(shadowSize);
+      glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+      glViewport(0, 0, shadowSize, shadowSize);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 3.0f);
+      glUseProgram(g.shadowProgram);
+      glUniformMatrix4fv(glGetUniformLocation(g.shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+      for (int p = 0; p < kPrimitiveCount; ++p) {
+        auto& list = g.shadowInstances[size_t(p)];
+        if (list.empty()) continue;
+        Gpu::Shape& s = g.shapes[size_t(p)];
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo[1]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(InstanceData)), list.data(), GL_STREAM_DRAW);
+        glBindVertexArray(s.vao[1]);
+        glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+        mStats.shadowInstances += int(list.size());
+        ++mStats.drawCalls;
+      }
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, width, height);
+    }
+
+    // Sky.
+    if (rs.drawSky) {
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glUseProgram(g.skyProgram);
+      const GLuint sp = g.skyProgram;
+      const Mat4 skyInv = glm::inverse(viewProj);
+      glUniformMatrix4fv(glGetUniformLocation(sp, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(skyInv));
+      glUniform3fv(glGetUniformLocation(sp, "uCameraPos"), 1, glm::value_ptr(camPos));
+      glUniform3fv(glGetUniformLocation(sp, "uSunDir"), 1, glm::value_ptr(sunDir));
+      glUniform3fv(glGetUniformLocation(sp, "uSunColor"), 1, glm::value_ptr(sunColor));
+      const Vec3 top = ToLinear(rs.skyTopColor), hor = ToLinear(rs.skyHorizonColor), gnd = ToLinear(rs.groundColor);
+      glUniform3fv(glGetUniformLocation(sp, "uTop"), 1, glm::value_ptr(top));
+      glUniform3fv(glGetUniformLocation(sp, "uHorizon"), 1, glm::value_ptr(hor));
+      glUniform3fv(glGetUniformLocation(sp, "uGround"), 1, glm::value_ptr(gnd));
+      glBindVertexArray(g.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++mStats.drawCalls;
+      glDepthMask(GL_TRUE);
+    }
+
+    // Shapes.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    const GLuint mp = g.meshProgram;
+    glUseProgram(mp);
+    glUniformMatrix4fv(glGetUniformLocation(mp, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(glGetUniformLocation(mp, "uCameraPos"), 1, glm::value_ptr(camPos));
+    glUniform3fv(glGetUniformLocation(mp, "uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(glGetUniformLocation(mp, "uSunColor"), 1, glm::value_ptr(sunColor));
+    const float amb = std::max(0.0f, rs.ambientIntensity);
+    const Vec3 ambSky = ToLinear(rs.ambientSkyColor) * amb, ambGround = ToLinear(rs.ambientGroundColor) * amb;
+    glUniform3fv(glGetUniformLocation(mp, "uAmbientSky"), 1, glm::value_ptr(ambSky));
+    glUniform3fv(glGetUniformLocation(mp, "uAmbientGround"), 1, glm::value_ptr(ambGround));
+    const Vec3 fog = ToLinear(rs.fogColor);
+    glUniform3fv(glGetUniformLocation(mp, "uFogColor"), 1, glm::value_ptr(fog));
+    glUniform2f(glGetUniformLocation(mp, "uFog"), std::max(0.0f, rs.fogStart), std::max(rs.fogStart + 0.01f, rs.fogEnd));
+    glUniform1f(glGetUniformLocation(mp, "uShadowStrength"), shadowStrength);
+    glUniform1i(glGetUniformLocation(mp, "uShadowOn"), shadows ? 1 : 0);
+    glUniformMatrix4fv(glGetUniformLocation(mp, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(glGetUniformLocation(mp, "uShadowTexel"), 1.0f / float(shadowSize));
+    glUniform1f(glGetUniformLocation(mp, "uShadowWorldTexel"), texelWorld);
+    glUniform1i(glGetUniformLocation(mp, "uShadowMap"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+      auto& list = g.cameraInstances[size_t(p)];
+      if (list.empty()) continue;
+      Gpu::Shape& s = g.shapes[size_t(p)];
+      glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo[0]);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(InstanceData)), list.data(), GL_STREAM_DRAW);
+      glBindVertexArray(s.vao[0]);
+      // Flat shapes are seen from both sides.
+      const bool flat = Primitive(p) == Primitive::Plane || Primitive(p) == Primitive::Quad;
+      if (flat) glDisable(GL_CULL_FACE);
+      glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+      if (flat) glEnable(GL_CULL_FACE);
+      mStats.meshInstances += int(list.size());
+      ++mStats.drawCalls;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_CULL_FACE);
+  }
+
+  // UI on top, in window pixels.
+  const UiDrawList& ui = CurrentUiDrawList();
+  if (!ui.commands.empty() && !ui.vertices.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(g.uiProgram);
+    glUniform2f(glGetUniformLocation(g.uiProgram, "uScreen"), float(width), float(height));
+    glUniform1i(glGetUniformLocation(g.uiProgram, "uTex"), 0);
+    const GLint maskLoc = glGetUniformLocation(g.uiProgram, "uAlphaMask");
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices.size() * sizeof(UiVertex)), ui.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices.size() * sizeof(uint32_t)), ui.indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const UiDrawCommand& cmd : ui.commands) {
+      if (cmd.indexCount == 0 || size_t(cmd.firstIndex) + cmd.indexCount > ui.indices.size()) continue;
+      bool mask = false;
+      glBindTexture(GL_TEXTURE_2D, g.TextureFor(cmd.image, mask));
+      glUniform1i(maskLoc, mask ? 1 : 0);
+      if (cmd.clip.z > 0.0f && cmd.clip.w > 0.0f) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(std::floor(cmd.clip.x)), GLint(std::floor(cmd.clip.y)), GLsizei(std::ceil(cmd.clip.z)), GLsizei(std::ceil(cmd.clip.w)));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(cmd.firstIndex) * sizeof(uint32_t)));
+      ++mStats.drawCalls;
+      ++mStats.uiCommands;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+
+  if (const GLenum err = glGetError(); err != GL_NO_ERROR && !g.errorReported) {
+    g.errorReported = true;
+    LogError("render: OpenGL error " + std::to_string(err) + " during the frame");
+  }
+  if (!mScreenshotPath.empty()) TakeScreenshot(width, height);
+  if (mSettings.swapBuffers) window->SwapBuffers();
+}
+
+namespace {
+// screenshot PATH: a PNG of the next rendered frame.
+const bool kScreenshotCommand = RegisterDriverCommand("screenshot", [](DriverContext& ctx, const DriverArgs& args) -> nlohmann::json {
+  if (!ctx.HasWindow() || !Window::Instance()) return DriverError("screenshot needs a window");
+  std::string path = args.rest;
+  while (!path.empty() && (path.front() == ' ' || path.front() == '\t')) path.erase(path.begin());
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\r' || path.back() == '\t')) path.pop_back();
+  if (path.empty()) return DriverError("screenshot needs a file path");
+  World& world = ctx.GetWorld();
+  world.SetRendering(true);
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  rs.RequestScreenshot(path);
+  ctx.RunFrames(1);
+  if (rs.ScreenshotPending()) return DriverError("no frame was rendered");
+  if (!rs.LastScreenshotOk() || rs.LastScreenshotPath() != path) return DriverError("could not write " + path);
+  return {{"path", path}};
+});
+}  // namespace
+
+}  // namespace cc

@@ -1,0 +1,181 @@
+#pragma once
+/// GLSL sources of the renderer (OpenGL 3.3 core). Internal to engine/render.
+
+namespace cc::shaders {
+
+// Instanced primitives. Colours arrive in sRGB and are lit in linear space.
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iParams;  // x emissive, y receives shadows, z variation 0..1
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec3 vColor;
+out vec2 vParams;
+void main() {
+  mat4 model = mat4(iM0, iM1, iM2, iM3);
+  vec4 wp = model * vec4(aPos, 1.0);
+  vWorldPos = wp.xyz;
+  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  // A little brightness variation per object so that repeated shapes do not look stamped out.
+  vColor = pow(iColor.rgb, vec3(2.2)) * (0.92 + 0.16 * iParams.z);
+  vParams = iParams.xy;
+  gl_Position = uViewProj * wp;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec3 vColor;
+in vec2 vParams;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;        // direction the light travels
+uniform vec3 uSunColor;      // linear, intensity applied
+uniform vec3 uAmbientSky;    // linear
+uniform vec3 uAmbientGround; // linear
+uniform vec3 uFogColor;      // linear
+uniform vec2 uFog;           // start, end in metres
+uniform float uShadowStrength;
+uniform int uShadowOn;
+uniform mat4 uShadowMatrix;  // world to shadow-map texture space
+uniform float uShadowTexel;  // shadow-map texel in texture units
+uniform float uShadowWorldTexel; // one shadow texel in metres
+uniform sampler2DShadow uShadowMap;
+out vec4 fragColor;
+
+const vec2 kTaps[12] = vec2[](vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457),
+  vec2(-0.203, 0.621), vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767),
+  vec2(0.185, -0.893), vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+
+float SunVisibility(vec3 n, float ndl) {
+  if (uShadowOn == 0 || vParams.y < 0.5) return 1.0;
+  // Offset along the normal (more at grazing light) against self-shadowing.
+  vec3 p = vWorldPos + n * uShadowWorldTexel * (1.2 + 2.0 * (1.0 - ndl));
+  vec4 s = uShadowMatrix * vec4(p, 1.0);
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  float sum = 0.0;
+  for (int i = 0; i < 12; ++i) sum += texture(uShadowMap, vec3(s.xy + kTaps[i] * uShadowTexel * 1.8, s.z - 0.0004));
+  float vis = sum / 12.0;
+  // Fade out towards the edge of the covered area instead of cutting off.
+  vec2 edge = min(s.xy, 1.0 - s.xy);
+  float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+  return mix(1.0, vis, fade);
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 l = -uSunDir;
+  float ndl = max(dot(n, l), 0.0);
+  float vis = ndl > 0.0 ? SunVisibility(n, ndl) : 1.0;
+  float sun = ndl * (1.0 - uShadowStrength * (1.0 - vis));
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 v = normalize(uCameraPos - vWorldPos);
+  vec3 h = normalize(l + v);
+  float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * sun;
+  vec3 lit = vColor * (uSunColor * sun + ambient) + uSunColor * spec;
+  lit = mix(lit, vColor, clamp(vParams.x, 0.0, 1.0));
+  float d = length(uCameraPos - vWorldPos);
+  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  lit = mix(lit, uFogColor, f * (2.0 - f));
+  // Soft shoulder so bright sunlit walls do not clip flat.
+  lit = lit / (1.0 + max(lit - 0.8, 0.0));
+  fragColor = vec4(pow(lit, vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Full-screen sky gradient with a sun glow, drawn at the far plane.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;  // linear
+uniform vec3 uTop;       // linear
+uniform vec3 uHorizon;   // linear
+uniform vec3 uGround;    // linear
+out vec4 fragColor;
+void main() {
+  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(w.xyz / w.w - uCameraPos);
+  vec3 c;
+  if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(d.y, 0.55));
+  else c = mix(uHorizon, uGround, clamp(-d.y * 5.0, 0.0, 1.0));
+  float s = max(dot(d, -uSunDir), 0.0);
+  c += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 24.0) * 0.12);
+  fragColor = vec4(pow(c, vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+// 2D UI and world text: R8 images are alpha masks, RGBA8 images are colour.
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaMask;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  fragColor = uAlphaMask != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+// Glyph quads in the world: positions in world space, same colour rules as the UI.
+inline constexpr const char* kLabelVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+}  // namespace cc::shaders
