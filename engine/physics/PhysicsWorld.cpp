@@ -1,0 +1,914 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace cc {
+
+namespace {
+
+// Broadphase groups. Static scenery never pairs with static scenery, so every broadphase pair has
+// a moving side; simulated bodies never pair with the collider proxies that mirror them.
+constexpr int kGroupStatic = 1 << 6;     // colliders nothing has moved
+constexpr int kGroupKinematic = 1 << 7;  // moved by code, controllers, kinematic bodies
+constexpr int kGroupPart = 1 << 8;       // proxies of colliders that belong to a simulated body
+constexpr int kGroupBody = 1 << 9;       // the simulated bodies themselves (compound shapes)
+
+int MaskOf(int group) {
+  switch (group) {
+    case kGroupStatic: return kGroupKinematic | kGroupPart | kGroupBody;
+    case kGroupKinematic: return kGroupStatic | kGroupKinematic | kGroupPart | kGroupBody;
+    case kGroupPart: return kGroupStatic | kGroupKinematic | kGroupPart;
+    default: return kGroupStatic | kGroupKinematic | kGroupBody;
+  }
+}
+
+constexpr int kTagCollider = 1;
+constexpr int kTagBody = 2;
+
+btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Only pairs with a simulated body need contact generation during the step; triggers and
+// controller overlaps are computed separately.
+void NearFilter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (a->getUserIndex() != kTagBody && b->getUserIndex() != kTagBody) return;
+  if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool IsUnder(const SceneObject& o, const SceneObject& root) { return o.GetTransform().IsChildOf(root.GetTransform()); }
+
+Rigidbody* NearestRigidbody(const Collider& c) {
+  for (const SceneObject* o = &c.Object(); o; o = o->Parent()) {
+    if (Rigidbody* rb = o->GetComponent<Rigidbody>()) return rb;
+  }
+  return nullptr;
+}
+
+bool HasController(const Collider& c) {
+  for (const SceneObject* o = &c.Object(); o; o = o->Parent()) {
+    if (o->GetComponent<CharacterController>()) return true;
+  }
+  return false;
+}
+
+void Deliver(bool enter, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef) {
+  Collider* self = selfRef.Get();
+  if (!self || !otherRef.Get()) return;
+  const ObjectId id = self->Object().Id();
+  World& world = self->GetWorld();
+  std::vector<uint64_t> serials;
+  for (const auto& c : self->Object().Components()) serials.push_back(c->Serial());
+  for (uint64_t serial : serials) {
+    SceneObject* o = world.Find(id);
+    Collider* other = otherRef.Get();
+    if (!o || !other || o->IsDestroyPending() || !o->ActiveInHierarchy()) return;
+    Component* target = nullptr;
+    for (const auto& c : o->Components()) {
+      if (c->Serial() == serial) target = c.get();
+    }
+    if (!target || target->IsDestroyed()) continue;
+    if (enter) {
+      target->OnTriggerEnter(*other);
+    } else {
+      target->OnTriggerExit(*other);
+    }
+  }
+}
+
+}  // namespace
+
+struct BodyState {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;  // null while it has no solid colliders (integrated by hand)
+  bool kinematic = false;
+  float mass = 1.0f;
+  uint64_t syncedVersion = 0;
+};
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  CharacterController* controller = nullptr;  // same object when the collider is a controller
+  uint64_t serial = 0;
+  std::unique_ptr<btCollisionShape> shape;  // null for an empty mesh
+  std::unique_ptr<btConvexShape> sweepShape;  // controllers: the capsule grown by the skin width
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::unique_ptr<btBvhTriangleMeshShape> meshBase;
+  std::unique_ptr<btCollisionObject> object;
+  bool inWorld = false;
+  int group = kGroupStatic;
+  bool dynamic = false;
+  BodyState* body = nullptr;  // the simulated body this collider is part of
+  uint64_t syncedVersion = 0;
+  // Inputs the shape was built from.
+  Vec4 params{0.0f};
+  Vec3 center{0.0f};
+  Vec3 scale{1.0f};
+  bool trigger = false;
+  // Scaled sizes for point containment: box half extents; sphere (r); capsule (r, half segment).
+  Vec3 dims{0.0f};
+};
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<std::unique_ptr<BodyState>> bodies;
+  struct Overlap {
+    Ref<Collider> a;
+    Ref<Collider> b;
+  };
+  using Key = std::pair<uint64_t, uint64_t>;
+  std::map<Key, Overlap> overlaps;
+  bool attachDirty = false;
+  bool warnedMesh = false;
+
+  Impl() {
+    dispatcher.setNearCallback(&NearFilter);
+    world.setForceUpdateAllAabbs(false);
+    world.setGravity(btVector3(0, 0, 0));
+  }
+
+  static Key KeyOf(const ColliderState& a, const ColliderState& b) {
+    return a.serial < b.serial ? Key{a.serial, b.serial} : Key{b.serial, a.serial};
+  }
+
+  static ColliderState* StateOf(const btCollisionObject* o) {
+    return o->getUserIndex() == kTagCollider ? static_cast<ColliderState*>(o->getUserPointer()) : nullptr;
+  }
+
+  // ---- collider objects ----
+
+  static btTransform PoseOf(const ColliderState& s) {
+    const Transform& t = s.collider->GetTransform();
+    const Vec3 p = t.TransformPoint(s.collider->center);
+    const Quat q = s.controller ? IdentityQuat() : t.Rotation();
+    return btTransform(ToBt(q), ToBt(p));
+  }
+
+  int GroupFor(const ColliderState& s) const {
+    if (s.body) return kGroupPart;
+    return s.dynamic ? kGroupKinematic : kGroupStatic;
+  }
+
+  void Extract(ColliderState& s) {
+    if (s.inWorld) world.removeCollisionObject(s.object.get());
+    s.inWorld = false;
+  }
+
+  void Insert(ColliderState& s) {
+    if (!s.shape) return;
+    btCollisionObject& o = *s.object;
+    s.group = GroupFor(s);
+    int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |= s.group == kGroupStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    o.forceActivationState(s.group == kGroupStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    o.setWorldTransform(PoseOf(s));
+    world.addCollisionObject(&o, s.group, MaskOf(s.group));
+    s.inWorld = true;
+  }
+
+  void BuildShape(ColliderState& s) {
+    Collider& c = *s.collider;
+    s.shape.reset();
+    s.sweepShape.reset();
+    s.meshBase.reset();
+    s.meshArray.reset();
+    s.params = c.ShapeParams();
+    s.center = c.center;
+    s.trigger = s.controller ? false : c.isTrigger;
+    s.scale = c.GetTransform().LossyScale();
+    const Vec3 sc = glm::abs(s.scale);
+    auto capsule = [&](float radius, float height, float grow) {
+      const float r = std::max(radius * std::max(sc.x, sc.z), 1e-4f);
+      const float h = std::max(height * sc.y, 2.0f * r);
+      s.dims = Vec3(r, 0.5f * (h - 2.0f * r), 0.0f);
+      s.shape = std::make_unique<btCapsuleShape>(r, h - 2.0f * r);
+      if (grow > 0.0f) s.sweepShape = std::make_unique<btCapsuleShape>(r + grow, h - 2.0f * r);
+    };
+    if (s.controller) {
+      const CharacterController& cc = *s.controller;
+      capsule(cc.radius, cc.height, std::max(cc.skinWidth, 1e-4f));
+      return;
+    }
+    switch (c.Shape()) {
+      case ColliderShape::Box: {
+        const Vec3 half = glm::max(0.5f * static_cast<BoxCollider&>(c).size * sc, Vec3(1e-4f));
+        auto box = std::make_unique<btBoxShape>(ToBt(half));
+        box->setMargin(std::min(0.04f, 0.25f * std::min({half.x, half.y, half.z})));
+        s.dims = half;
+        s.shape = std::move(box);
+        break;
+      }
+      case ColliderShape::Sphere: {
+        const float r = std::max(static_cast<SphereCollider&>(c).radius * std::max({sc.x, sc.y, sc.z}), 1e-4f);
+        s.dims = Vec3(r, 0.0f, 0.0f);
+        s.shape = std::make_unique<btSphereShape>(r);
+        break;
+      }
+      case ColliderShape::Capsule: {
+        auto& cap = static_cast<CapsuleCollider&>(c);
+        capsule(cap.radius, cap.height, 0.0f);
+        break;
+      }
+      case ColliderShape::Mesh: {
+        auto& mesh = static_cast<MeshCollider&>(c);
+        s.meshVertices.clear();
+        s.meshIndices.clear();
+        for (const Vec3& v : mesh.vertices) s.meshVertices.insert(s.meshVertices.end(), {v.x, v.y, v.z});
+        const int n = int(mesh.vertices.size());
+        bool bad = false;
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+          const int a = mesh.indices[i], b = mesh.indices[i + 1], d = mesh.indices[i + 2];
+          if (a < 0 || b < 0 || d < 0 || a >= n || b >= n || d >= n) {
+            bad = true;
+            continue;
+          }
+          s.meshIndices.insert(s.meshIndices.end(), {a, b, d});
+        }
+        if (bad && !warnedMesh) {
+          warnedMesh = true;
+          LogWarning("MeshCollider on '" + c.Object().Name() + "': triangles with indices outside the vertex list were dropped");
+        }
+        if (s.meshIndices.empty()) break;  // nothing to collide with
+        s.meshArray = std::make_unique<btTriangleIndexVertexArray>(int(s.meshIndices.size() / 3), s.meshIndices.data(),
+                                                                   int(3 * sizeof(int)), n, s.meshVertices.data(),
+                                                                   int(3 * sizeof(btScalar)));
+        s.meshBase = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
+        s.shape = std::make_unique<btScaledBvhTriangleMeshShape>(s.meshBase.get(), ToBt(s.scale));
+        break;
+      }
+    }
+  }
+
+  // Rebuilds a collider's shape and object; a body it belongs to is rebuilt around it.
+  void Rebuild(ColliderState& s) {
+    BodyState* body = s.body;
+    if (body) TearDownBody(*body);
+    Extract(s);
+    BuildShape(s);
+    if (s.shape) s.object->setCollisionShape(s.shape.get());
+    Insert(s);
+    if (body) BuildBody(*body);
+  }
+
+  void Regroup(ColliderState& s) {
+    Extract(s);
+    Insert(s);
+  }
+
+  // Carries one collider to its transform's pose. `promote`: a static collider that moved becomes dynamic.
+  void SyncOne(ColliderState& s, bool promote) {
+    const Transform& t = s.collider->GetTransform();
+    const uint64_t v = t.WorldVersion();
+    const bool moved = v != s.syncedVersion;
+    bool shapeChanged = s.collider->ShapeParams() != s.params || s.collider->center != s.center ||
+                        (!s.controller && s.collider->isTrigger != s.trigger);
+    if (!moved && !shapeChanged) return;
+    if (moved && t.LossyScale() != s.scale) shapeChanged = true;
+    bool regroup = false;
+    if (moved && !s.dynamic) {
+      if (!promote) return;
+      s.dynamic = true;
+      regroup = true;
+    }
+    s.syncedVersion = v;
+    if (shapeChanged) {
+      Rebuild(s);
+    } else if (regroup) {
+      Regroup(s);
+    } else if (s.inWorld) {
+      s.object->setWorldTransform(PoseOf(s));
+      world.updateSingleAabb(s.object.get());
+    }
+  }
+
+  void SyncAll(bool promote) {
+    if (attachDirty) RefreshAttachments();
+    for (auto& s : colliders) {
+      if (promote || s->dynamic) SyncOne(*s, promote);
+    }
+  }
+
+  // ---- bodies ----
+
+  static btTransform BodyPose(const Rigidbody& rb) {
+    const Transform& t = rb.GetTransform();
+    return btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
+  }
+
+  void TearDownBody(BodyState& b) {
+    if (b.body) {
+      b.rb->velocity = FromBt(b.body->getLinearVelocity());
+      world.removeRigidBody(b.body.get());
+    }
+    b.body.reset();
+    b.compound.reset();
+  }
+
+  void BuildBody(BodyState& b) {
+    TearDownBody(b);
+    b.kinematic = b.rb->isKinematic;
+    b.mass = std::max(b.rb->mass, 0.001f);
+    b.syncedVersion = b.rb->GetTransform().WorldVersion();
+    if (b.kinematic) return;
+    std::vector<ColliderState*> parts;
+    for (auto& s : colliders) {
+      if (s->body == &b && !s->trigger && s->shape) parts.push_back(s.get());
+    }
+    if (parts.empty()) return;
+    const btTransform pose = BodyPose(*b.rb);
+    const btTransform inv = pose.inverse();
+    b.compound = std::make_unique<btCompoundShape>(false, int(parts.size()));
+    for (ColliderState* p : parts) b.compound->addChildShape(inv * PoseOf(*p), p->shape.get());
+    btVector3 inertia(0, 0, 0);
+    b.compound->calculateLocalInertia(b.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, b.compound.get(), inertia);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.body->setUserIndex(kTagBody);
+    b.body->setUserPointer(&b);
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(b.body.get(), kGroupBody, MaskOf(kGroupBody));
+    b.body->setLinearVelocity(ToBt(b.rb->velocity));
+  }
+
+  void RefreshAttachments() {
+    attachDirty = false;
+    for (auto& s : colliders) {
+      Rigidbody* rb = NearestRigidbody(*s->collider);
+      BodyState* body = (rb && rb->mState && !rb->isKinematic) ? rb->mState : nullptr;
+      const bool dyn = s->dynamic || rb || HasController(*s->collider);
+      if (body != s->body || dyn != s->dynamic) {
+        s->body = body;
+        s->dynamic = dyn;
+        Regroup(*s);
+      }
+    }
+    for (auto& b : bodies) BuildBody(*b);
+  }
+
+  void PrepareBodies(float dt, const Vec3& gravity) {
+    for (auto& bp : bodies) {
+      BodyState& b = *bp;
+      Rigidbody& rb = *b.rb;
+      if (b.kinematic || !rb.IsActiveAndEnabled()) {
+        rb.mPendingForce = Vec3(0.0f);
+        continue;
+      }
+      const float mass = std::max(rb.mass, 0.001f);
+      const Vec3 g = rb.useGravity ? gravity : Vec3(0.0f);
+      if (!b.body) {
+        // No solid collider: plain integration, nothing to collide with.
+        rb.velocity += (g + rb.mPendingForce / mass) * dt;
+        rb.mPendingForce = Vec3(0.0f);
+        rb.GetTransform().SetPosition(rb.GetTransform().Position() + rb.velocity * dt);
+        b.syncedVersion = rb.GetTransform().WorldVersion();
+        continue;
+      }
+      btRigidBody& body = *b.body;
+      if (rb.GetTransform().WorldVersion() != b.syncedVersion) {
+        const btTransform pose = BodyPose(rb);
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(&body);
+        b.syncedVersion = rb.GetTransform().WorldVersion();
+      }
+      if (mass != b.mass) {
+        b.mass = mass;
+        btVector3 inertia(0, 0, 0);
+        b.compound->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.updateInertiaTensor();
+      }
+      body.setGravity(ToBt(g));
+      body.setLinearVelocity(ToBt(rb.velocity));
+      body.applyCentralForce(ToBt(rb.mPendingForce));
+      rb.mPendingForce = Vec3(0.0f);
+    }
+  }
+
+  void WriteBackBodies() {
+    for (auto& bp : bodies) {
+      BodyState& b = *bp;
+      if (!b.body || b.kinematic || !b.rb->IsActiveAndEnabled()) continue;
+      const btTransform& pose = b.body->getWorldTransform();
+      Transform& t = b.rb->GetTransform();
+      t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+      b.syncedVersion = t.WorldVersion();
+      b.rb->velocity = FromBt(b.body->getLinearVelocity());
+    }
+  }
+
+  // ---- triggers ----
+
+  struct OverlapTest : btCollisionWorld::ContactResultCallback {
+    float slop = 0.0f;
+    bool hit = false;
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                             int) override {
+      if (cp.getDistance() < -slop) hit = true;
+      return 0;
+    }
+  };
+
+  struct Event {
+    bool enter;
+    Key key;
+    Ref<Collider> a;
+    Ref<Collider> b;
+  };
+
+  void UpdateTriggers(float slop) {
+    world.computeOverlappingPairs();
+    std::map<Key, Overlap> current;
+    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+      auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+      ColliderState* a = StateOf(oa);
+      ColliderState* b = StateOf(ob);
+      if (!a || !b || (!a->trigger && !b->trigger) || (!a->dynamic && !b->dynamic)) continue;
+      if (&a->collider->Object() == &b->collider->Object() || (a->body && a->body == b->body)) continue;
+      OverlapTest test;
+      test.slop = slop;
+      world.contactPairTest(oa, ob, test);
+      if (!test.hit) continue;
+      current.emplace(KeyOf(*a, *b), Overlap{Ref<Collider>(a->collider), Ref<Collider>(b->collider)});
+    }
+    std::vector<Event> events;
+    for (auto& [key, ov] : overlaps) {
+      if (!current.count(key)) events.push_back({false, key, ov.a, ov.b});
+    }
+    for (auto& [key, ov] : current) {
+      if (!overlaps.count(key)) events.push_back({true, key, ov.a, ov.b});
+    }
+    overlaps = std::move(current);
+    // Exits first, so a collider that leaves one trigger and enters another reads in that order.
+    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return !x.enter && y.enter; });
+    for (const Event& e : events) {
+      if (e.enter) {
+        if (!overlaps.count(e.key)) continue;
+        Deliver(true, e.a, e.b);
+        if (!overlaps.count(e.key)) continue;
+        Deliver(true, e.b, e.a);
+      } else {
+        Deliver(false, e.a, e.b);
+        Deliver(false, e.b, e.a);
+      }
+    }
+  }
+};
+
+// ---- public ----
+
+PhysicsWorld::PhysicsWorld(World& world) : mWorld(world), mImpl(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Normally empty: the world unloads every object before its systems go.
+  for (auto& b : mImpl->bodies) {
+    mImpl->TearDownBody(*b);
+    b->rb->mState = nullptr;
+  }
+  for (auto& s : mImpl->colliders) {
+    mImpl->Extract(*s);
+    s->collider->mState = nullptr;
+  }
+}
+
+size_t PhysicsWorld::ColliderCount() const { return mImpl->colliders.size(); }
+size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.size(); }
+
+bool PhysicsWorld::IsDynamic(const Collider& c) const { return c.mState && c.mState->dynamic; }
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c.mState) return;
+  auto st = std::make_unique<ColliderState>();
+  ColliderState& s = *st;
+  s.collider = &c;
+  s.controller = dynamic_cast<CharacterController*>(&c);
+  s.serial = c.Serial();
+  s.object = std::make_unique<btCollisionObject>();
+  s.object->setUserIndex(kTagCollider);
+  s.object->setUserPointer(&s);
+  Rigidbody* rb = NearestRigidbody(c);
+  s.body = (rb && rb->mState && !rb->isKinematic) ? rb->mState : nullptr;
+  s.dynamic = rb || HasController(c);
+  s.syncedVersion = c.GetTransform().WorldVersion();
+  c.mState = &s;
+  mImpl->colliders.push_back(std::move(st));
+  mImpl->BuildShape(s);
+  if (s.shape) s.object->setCollisionShape(s.shape.get());
+  mImpl->Insert(s);
+  if (s.body) mImpl->BuildBody(*s.body);
+  // A controller makes the colliders below it dynamic.
+  if (s.controller) mImpl->attachDirty = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  ColliderState* s = c.mState;
+  if (!s) return;
+  // End its overlaps first; deliver after the state is consistent, since handlers may re-enter.
+  std::vector<Impl::Event> exits;
+  for (auto it = mImpl->overlaps.begin(); it != mImpl->overlaps.end();) {
+    if (it->first.first == s->serial || it->first.second == s->serial) {
+      exits.push_back({false, it->first, it->second.a, it->second.b});
+      it = mImpl->overlaps.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  BodyState* body = s->body;
+  if (body) mImpl->TearDownBody(*body);
+  mImpl->Extract(*s);
+  c.mState = nullptr;
+  auto& v = mImpl->colliders;
+  auto it = std::find_if(v.begin(), v.end(), [s](const auto& p) { return p.get() == s; });
+  std::unique_ptr<ColliderState> owned = std::move(*it);
+  *it = std::move(v.back());
+  v.pop_back();
+  if (body) mImpl->BuildBody(*body);
+  owned.reset();
+  if (!c.IsDestroyed()) {
+    for (const auto& e : exits) {
+      Deliver(false, e.a, e.b);
+      Deliver(false, e.b, e.a);
+    }
+  }
+}
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+  if (b.mState) return;
+  auto st = std::make_unique<BodyState>();
+  st->rb = &b;
+  st->kinematic = b.isKinematic;
+  b.mState = st.get();
+  mImpl->bodies.push_back(std::move(st));
+  mImpl->attachDirty = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+  BodyState* st = b.mState;
+  if (!st) return;
+  mImpl->TearDownBody(*st);
+  for (auto& s : mImpl->colliders) {
+    if (s->body == st) {
+      s->body = nullptr;
+      mImpl->Regroup(*s);
+    }
+  }
+  b.mState = nullptr;
+  auto& v = mImpl->bodies;
+  v.erase(std::find_if(v.begin(), v.end(), [st](const auto& p) { return p.get() == st; }));
+  mImpl->attachDirty = true;
+}
+
+void PhysicsWorld::SyncTransforms() { mImpl->SyncAll(true); }
+
+void PhysicsWorld::OnPhysicsStep(World& /*world*/, float stepSeconds) {
+  Impl& m = *mImpl;
+  for (auto& b : m.bodies) {
+    if (b->kinematic != b->rb->isKinematic) m.attachDirty = true;
+  }
+  m.SyncAll(true);
+  m.PrepareBodies(stepSeconds, mSettings.gravity);
+  m.world.stepSimulation(stepSeconds, 0, stepSeconds);
+  m.WriteBackBodies();
+  m.SyncAll(true);
+  m.UpdateTriggers(mSettings.triggerContactSlop);
+}
+
+// ---- ray casts ----
+
+namespace {
+
+bool ContainsPoint(const ColliderState& s, const btVector3& worldPoint) {
+  if (!s.shape) return false;
+  const Vec3 p = FromBt(s.object->getWorldTransform().invXform(worldPoint));
+  const ColliderShape kind = s.controller ? ColliderShape::Capsule : s.collider->Shape();
+  switch (kind) {
+    case ColliderShape::Box:
+      return std::abs(p.x) <= s.dims.x && std::abs(p.y) <= s.dims.y && std::abs(p.z) <= s.dims.z;
+    case ColliderShape::Sphere:
+      return glm::length(p) <= s.dims.x;
+    case ColliderShape::Capsule: {
+      const Vec3 onAxis(0.0f, std::clamp(p.y, -s.dims.y, s.dims.y), 0.0f);
+      return glm::length(p - onAxis) <= s.dims.x;
+    }
+    case ColliderShape::Mesh:
+      return false;
+  }
+  return false;
+}
+
+struct RayQuery : btCollisionWorld::RayResultCallback {
+  btVector3 from;
+  uint32_t mask = 0;
+  bool triggers = false;
+  bool all = false;
+  struct Hit {
+    ColliderState* state;
+    float fraction;
+    btVector3 normal;
+  };
+  std::vector<Hit> hits;  // one per collider when `all`, else at most one
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const ColliderState* s = PhysicsWorld::Impl::StateOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!s || (s->trigger && !triggers)) return false;
+    const int layer = s->collider->Object().Layer();
+    return layer != Layers::IgnoreRaycast && ((mask >> layer) & 1u);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ColliderState* s = PhysicsWorld::Impl::StateOf(r.m_collisionObject);
+    if (!s || ContainsPoint(*s, from)) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (!all) {
+      hits.assign(1, Hit{s, r.m_hitFraction, n});
+      m_collisionObject = r.m_collisionObject;
+      m_closestHitFraction = r.m_hitFraction;
+      return r.m_hitFraction;
+    }
+    m_collisionObject = r.m_collisionObject;
+    for (Hit& h : hits) {
+      if (h.state == s) {
+        if (r.m_hitFraction < h.fraction) h = Hit{s, r.m_hitFraction, n};
+        return m_closestHitFraction;
+      }
+    }
+    hits.push_back(Hit{s, r.m_hitFraction, n});
+    return m_closestHitFraction;
+  }
+};
+
+}  // namespace
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                                                 QueryTriggers triggers) {
+  std::vector<RaycastHit> out;
+  const float len = glm::length(direction);
+  if (!(len > 1e-12f) || !(maxDistance > 0.0f)) return out;
+  mImpl->SyncAll(false);
+  const Vec3 d = direction / len;
+  const float dist = std::min(maxDistance, mSettings.maxRayDistance);
+  RayQuery q;
+  q.from = ToBt(origin);
+  q.mask = layerMask;
+  q.triggers = triggers == QueryTriggers::Collide;
+  q.all = true;
+  mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
+  for (const RayQuery::Hit& h : q.hits) {
+    RaycastHit hit;
+    hit.collider = h.state->collider;
+    hit.rigidbody = hit.collider->AttachedRigidbody();
+    hit.distance = h.fraction * dist;
+    hit.point = origin + d * hit.distance;
+    Vec3 n = Normalized(FromBt(h.normal));
+    if (glm::dot(n, d) > 0.0f) n = -n;  // triangle faces hit from behind
+    hit.normal = n;
+    out.push_back(hit);
+  }
+  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return out;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+                           QueryTriggers triggers) {
+  hit = RaycastHit{};
+  const float len = glm::length(direction);
+  if (!(len > 1e-12f) || !(maxDistance > 0.0f)) return false;
+  mImpl->SyncAll(false);
+  const Vec3 d = direction / len;
+  const float dist = std::min(maxDistance, mSettings.maxRayDistance);
+  RayQuery q;
+  q.from = ToBt(origin);
+  q.mask = layerMask;
+  q.triggers = triggers == QueryTriggers::Collide;
+  mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
+  if (q.hits.empty()) return false;
+  const RayQuery::Hit& h = q.hits.front();
+  hit.collider = h.state->collider;
+  hit.rigidbody = hit.collider->AttachedRigidbody();
+  hit.distance = h.fraction * dist;
+  hit.point = origin + d * hit.distance;
+  Vec3 n = Normalized(FromBt(h.normal));
+  if (glm::dot(n, d) > 0.0f) n = -n;
+  hit.normal = n;
+  return true;
+}
+
+// ---- character controller ----
+
+namespace {
+
+struct SweepQuery : btCollisionWorld::ConvexResultCallback {
+  const ColliderState* self = nullptr;
+  const SceneObject* owner = nullptr;
+  btVector3 dir;
+  btVector3 normal{0, 0, 0};
+  bool hit = false;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const ColliderState* s = PhysicsWorld::Impl::StateOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!s || s == self || s->trigger || s->body) return false;
+    return !IsUnder(s->collider->Object(), *owner);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // Touching surfaces we move along or away from do not block.
+    if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+    hit = true;
+    normal = n;
+    m_closestHitFraction = r.m_hitFraction;
+    return r.m_hitFraction;
+  }
+};
+
+struct PenetrationQuery : btCollisionWorld::ContactResultCallback {
+  const ColliderState* self = nullptr;
+  const SceneObject* owner = nullptr;
+  btVector3 push{0, 0, 0};
+  float deepest = 0.0f;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const ColliderState* s = PhysicsWorld::Impl::StateOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!s || s == self || s->trigger || s->body) return false;
+    return !IsUnder(s->collider->Object(), *owner);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper*, int,
+                           int) override {
+    const float depth = -cp.getDistance();
+    if (depth <= 1e-4f || depth <= deepest) return 0;
+    deepest = depth;
+    // The normal is on B; move A along it, or B against it.
+    const float sign = a->getCollisionObject() == self->object.get() ? 1.0f : -1.0f;
+    push = cp.m_normalWorldOnB * (sign * depth);
+    return 0;
+  }
+};
+
+}  // namespace
+
+uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta) {
+  ColliderState* s = cc.mState;
+  if (!s || !cc.IsActiveAndEnabled()) return CollidedNone;
+  Impl& m = *mImpl;
+  m.SyncAll(false);
+  if (!s->shape || !s->sweepShape) return CollidedNone;
+  Transform& t = cc.GetTransform();
+  const btVector3 start = ToBt(t.TransformPoint(cc.center));
+  btVector3 pos = start;
+  uint32_t flags = CollidedNone;
+  const float groundCos = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * kDeg2Rad);
+
+  // Out of anything that moved into the capsule (or it was teleported into).
+  for (int i = 0; i < mSettings.controllerRecoverIterations; ++i) {
+    s->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
+    PenetrationQuery pq;
+    pq.self = s;
+    pq.owner = &cc.Object();
+    m.world.contactTest(s->object.get(), pq);
+    if (pq.deepest <= 0.0f) break;
+    pos += pq.push * 1.01f;
+  }
+
+  // Sweeps the grown capsule from `pos` by `move`, stopping at the first blocking surface.
+  auto sweep = [&](const btVector3& move, btVector3& normal) {
+    const float len = move.length();
+    if (len < 1e-6f) return false;
+    SweepQuery q;
+    q.self = s;
+    q.owner = &cc.Object();
+    q.dir = move / len;
+    const btTransform from(btQuaternion::getIdentity(), pos);
+    const btTransform to(btQuaternion::getIdentity(), pos + move);
+    m.world.convexSweepTest(s->sweepShape.get(), from, to, q, 0.0f);
+    if (!q.hit) {
+      pos += move;
+      return false;
+    }
+    pos += move * q.m_closestHitFraction;
+    normal = q.normal.length2() > 0 ? q.normal.normalized() : -q.dir;
+    return true;
+  };
+  auto slide = [&](btVector3 remaining) {
+    for (int i = 0; i < std::max(1, mSettings.controllerSlideIterations); ++i) {
+      const float len = remaining.length();
+      if (len < 1e-6f) break;
+      const btVector3 before = pos;
+      btVector3 n;
+      if (!sweep(remaining, n)) break;
+      const btVector3 leftover = remaining - (pos - before);
+      if (n.y() >= groundCos) {
+        flags |= CollidedBelow;
+      } else {
+        flags |= n.y() < -0.5f ? CollidedAbove : CollidedSides;
+        // Too steep to walk up: treat as an upright wall so sliding stays level.
+        n.setY(0);
+        if (n.length2() < 1e-8f) break;
+        n.normalize();
+      }
+      remaining = leftover - n * leftover.dot(n);
+      if (remaining.dot(btVector3(delta.x, 0, delta.z)) <= 0.0f) break;  // never slide back
+    }
+  };
+
+  const btVector3 horizontal(delta.x, 0, delta.z);
+  const bool walking = horizontal.length2() > 1e-12f;
+  const float stepUp = walking ? std::max(cc.stepOffset, 0.0f) : 0.0f;
+  const float up = stepUp + std::max(delta.y, 0.0f);
+  const float baseY = pos.y();
+  btVector3 n;
+  if (up > 0.0f && sweep(btVector3(0, up, 0), n)) flags |= CollidedAbove;
+  const float risen = pos.y() - baseY;
+  if (walking) slide(horizontal);
+  const float down = risen - delta.y;
+  if (down > 0.0f && sweep(btVector3(0, -down, 0), n)) {
+    if (n.y() >= groundCos) {
+      flags |= CollidedBelow;
+    } else {
+      flags |= CollidedSides;
+    }
+  }
+
+  const Vec3 moved = FromBt(pos - start);
+  t.SetPosition(t.Position() + moved);
+  s->object->setWorldTransform(Impl::PoseOf(*s));
+  if (s->inWorld) m.world.updateSingleAabb(s->object.get());
+  s->syncedVersion = t.WorldVersion();
+  cc.velocity = Time::deltaTime > 0.0f ? moved / Time::deltaTime : Vec3(0.0f);
+  cc.isGrounded = (flags & CollidedBelow) != 0;
+  cc.mFlags = flags;
+  return flags;
+}
+
+// ---- static queries ----
+
+namespace {
+PhysicsWorld* CurrentPhysics() {
+  World* w = World::CurrentOrNull();
+  return w ? w->FindSystem<PhysicsWorld>() : nullptr;
+}
+}  // namespace
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+                      QueryTriggers triggers) {
+  hit = RaycastHit{};
+  PhysicsWorld* p = CurrentPhysics();
+  return p && p->Raycast(origin, direction, maxDistance, layerMask, hit, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                                            QueryTriggers triggers) {
+  PhysicsWorld* p = CurrentPhysics();
+  return p ? p->RaycastAll(origin, direction, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
+}
+
+Vec3 Physics::Gravity() {
+  PhysicsWorld* p = CurrentPhysics();
+  return p ? p->Settings().gravity : PhysicsSettings{}.gravity;
+}
+
+SceneObject* RaycastHit::Object() const {
+  if (rigidbody) return &rigidbody->Object();
+  return collider ? &collider->Object() : nullptr;
+}
+
+Transform* RaycastHit::GetTransform() const {
+  SceneObject* o = Object();
+  return o ? &o->GetTransform() : nullptr;
+}
+
+}  // namespace cc
