@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -410,6 +411,7 @@ void RenderSystem::OnRender(World& world) {
       g.cameraInstances[size_t(p)].clear();
       g.shadowInstances[size_t(p)].clear();
     }
+    const auto gatherStart = std::chrono::steady_clock::now();
     for (MeshRenderer* r : MeshRenderer::All()) {
       if (!r->IsActiveAndEnabled() || &r->GetWorld() != &world) continue;
       const Mat4& m = r->ShapeMatrix();
@@ -424,6 +426,7 @@ void RenderSystem::OnRender(World& world) {
       if (!mSettings.frustumCulling || SphereVisible(frustum, c, rad)) g.cameraInstances[p].push_back(inst);
       if (shadows && r->castShadows && SphereVisible(shadowFrustum, c, rad)) g.shadowInstances[p].push_back(inst);
     }
+    mStats.gatherMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
 
     // Shadow pass.
     if (shadows) {

@@ -25,6 +25,7 @@ struct RenderStats {
   int shadowInstances = 0;  ///< Shapes drawn into the shadow map.
   int drawCalls = 0;        ///< All draw calls of the frame.
   int uiCommands = 0;       ///< UI draw commands.
+  double gatherMs = 0.0;    ///< CPU milliseconds spent collecting and culling shapes.
 };
 
 class RenderSystem : public EngineSystem {

@@ -69,9 +69,20 @@ float SunVisibility(vec3 n, float ndl) {
   return mix(1.0, vis, fade);
 }
 
+float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+// Smooth value noise, 0..1: breaks up large flat surfaces so they read as worn material.
+float Noise(vec3 p) {
+  vec3 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  float a = mix(mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x), mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x), f.y);
+  float b = mix(mix(Hash(i + vec3(0, 0, 1)), Hash(i + vec3(1, 0, 1)), f.x), mix(Hash(i + vec3(0, 1, 1)), Hash(i + vec3(1, 1, 1)), f.x), f.y);
+  return mix(a, b, f.z);
+}
+
 void main() {
   vec3 n = normalize(vNormal);
   vec3 l = -uSunDir;
+  vec3 albedo = vColor * (0.9 + 0.12 * Noise(vWorldPos * 0.45) + 0.06 * Noise(vWorldPos * 2.3));
   float ndl = max(dot(n, l), 0.0);
   float vis = ndl > 0.0 ? SunVisibility(n, ndl) : 1.0;
   float sun = ndl * (1.0 - uShadowStrength * (1.0 - vis));
@@ -79,7 +90,7 @@ void main() {
   vec3 v = normalize(uCameraPos - vWorldPos);
   vec3 h = normalize(l + v);
   float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * sun;
-  vec3 lit = vColor * (uSunColor * sun + ambient) + uSunColor * spec;
+  vec3 lit = albedo * (uSunColor * sun + ambient) + uSunColor * spec;
   lit = mix(lit, vColor, clamp(vParams.x, 0.0, 1.0));
   float d = length(uCameraPos - vWorldPos);
   float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
