@@ -50,6 +50,16 @@ class LowPass {
   float mY = 0.0f;
 };
 
+// Two one-pole stages: a gentler, darker roll-off for rumbles and wind.
+class LowPass2 {
+ public:
+  explicit LowPass2(float cutoffHz) : mA(cutoffHz), mB(cutoffHz) {}
+  float operator()(float x) { return mB(mA(x)); }
+
+ private:
+  LowPass mA, mB;
+};
+
 // A sine oscillator whose frequency may change per sample.
 class Osc {
  public:
@@ -247,7 +257,7 @@ std::vector<float> Death() {
 std::vector<float> Horror() {
   // Eight seconds: a beating low drone, a faint dissonant pad, wind, and sparse bell notes.
   Noise n(51);
-  LowPass wind(400.0f);
+  LowPass2 wind(400.0f);
   const float loop = 8.0f;
   const int len = SampleCount(loop);
   const int fade = SampleCount(0.25f);
@@ -295,13 +305,13 @@ std::vector<float> Kick() {
 std::vector<float> Ambience() {
   // Six seconds of distant city: traffic rumble, two cars passing and a far horn.
   Noise n(71);
-  LowPass rumble(150.0f), murmur(600.0f);
+  LowPass2 rumble(150.0f), murmur(600.0f);
   const int len = SampleCount(6.0f);
   const int fade = SampleCount(0.3f);
   std::vector<float> s(len + fade);
   for (size_t i = 0; i < s.size(); ++i) {
     const float w = n.Next();
-    s[i] = 3.0f * rumble(w) + 0.6f * murmur(w);
+    s[i] = 3.0f * rumble(w) + 0.8f * murmur(w);
   }
   s = FoldLoop(std::move(s), fade);
   for (float at : {0.5f, 3.2f}) {

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/driver/DriverCommands.h"
 
 namespace cc {
 namespace {
@@ -26,6 +27,21 @@ ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
 Vec3 ToAl(const Vec3& v) { return {v.x, v.y, -v.z}; }
 
 bool Spatial(const AudioSource& s) { return s.spatialBlend >= 0.5f; }
+
+// The driver's `audio` command: what the audio service has played, for tests that check a sound was
+// made (its object may have removed itself since). Registered here so every program with audio has it.
+// `audio` -> {"device": bool, "listener": object id or null, "voices": n, "plays": {clip: count}}
+[[maybe_unused]] const bool kAudioCommand = RegisterDriverCommand("audio", [](DriverContext& ctx, const DriverArgs&) {
+  AudioSystem& audio = ctx.GetWorld().GetSystem<AudioSystem>();
+  nlohmann::json plays = nlohmann::json::object();
+  for (const auto& [name, count] : audio.PlayCounts()) plays[name] = count;
+  const AudioListener* listener = audio.ActiveListener();
+  return nlohmann::json{{"device", audio.HasDevice()},
+                        {"listener", listener ? nlohmann::json(listener->Object().Id().Packed()) : nlohmann::json(nullptr)},
+                        {"voices", audio.ActiveVoices()},
+                        {"plays", plays}};
+});
+
 
 }  // namespace
 

@@ -58,6 +58,7 @@ class AudioSystem : public EngineSystem {
   /// that check a sound was made even though its object removed itself since.
   int PlayCount(std::string_view clipName) const;
   int TotalPlays() const { return mTotalPlays; }
+  const std::map<std::string, int, std::less<>>& PlayCounts() const { return mPlayCounts; }
   /// Device voices in use.
   int ActiveVoices() const { return mVoicesInUse; }
 

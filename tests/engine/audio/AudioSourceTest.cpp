@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
+#include "engine/driver/DriverCommands.h"
 
 namespace cc {
 namespace {
@@ -275,6 +276,29 @@ TEST_P(AudioFixture, muting_without_listener_should_silence_only_when_asked) {
   fx.Step();
   EXPECT_FLOAT_EQ(Audio().EffectiveGain(*s), 0.0f);
   EXPECT_TRUE(s->IsPlaying());
+}
+
+TEST_P(AudioFixture, driver_audio_command_should_report_plays_and_listener) {
+  struct Ctx : DriverContext {
+    World* w;
+    World& GetWorld() override { return *w; }
+    void RunFrames(int) override {}
+    float FrameSeconds() const override { return 1.0f / 60.0f; }
+    bool HasWindow() const override { return false; }
+  } ctx;
+  ctx.w = &fx.world;
+  SceneObject& ears = fx.world.CreateObject("Ears");
+  ears.AddComponent<AudioListener>();
+  AudioSource* s = MakeSource("death");
+  fx.Step();
+  s->PlayOneShot("coins");
+  s->PlayOneShot("coins");
+  const DriverHandler* audio = FindDriverCommand("audio");
+  ASSERT_NE(audio, nullptr);
+  const Json answer = (*audio)(ctx, DriverArgs{});
+  EXPECT_EQ(answer["plays"], (Json{{"death", 1}, {"coins", 2}}));
+  EXPECT_EQ(answer["listener"], Json(ears.Id().Packed()));
+  EXPECT_EQ(answer["device"], GetParam() == Backend::NullDevice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AudioFixture, ::testing::Values(Backend::NoDevice, Backend::NullDevice),
