@@ -308,32 +308,36 @@ bool BuildTiles(const Geometry& g, const NavMeshBuildSettings& s, dtNavMeshParam
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::atomic<bool> failed{false};
-  auto worker = [&] {
+  const auto start = std::chrono::steady_clock::now();
+  auto lastReport = start;
+  // Reports progress on long builds so a first start does not look hung (main thread only).
+  auto report = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start > std::chrono::seconds(1) && now - lastReport > std::chrono::seconds(1)) {
+      lastReport = now;
+      LogInfo("navmesh: built " + std::to_string(done.load()) + " of " + std::to_string(jobs.size()) + " tiles");
+    }
+  };
+  auto worker = [&](bool reports) {
     rcContext ctx(false);
     for (;;) {
       const size_t i = next.fetch_add(1);
       if (i >= jobs.size() || failed.load()) return;
       if (!jobs[i].triangles.empty() && !BuildTile(ctx, g, cfg, world, jobs[i], built[i], errors[i])) failed = true;
       done.fetch_add(1);
+      if (reports) report();
     }
   };
   unsigned threads = s.threads > 0 ? unsigned(s.threads) : std::max(1u, std::thread::hardware_concurrency());
   threads = unsigned(std::min<size_t>(threads, jobs.size()));
-  const auto start = std::chrono::steady_clock::now();
   if (threads <= 1) {
-    worker();
+    worker(true);
   } else {
     std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
-    // Report progress on long builds so a first start does not look hung.
-    auto lastReport = start;
+    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker, false);
     while (done.load() < jobs.size() && !failed.load()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      const auto now = std::chrono::steady_clock::now();
-      if (now - start > std::chrono::seconds(1) && now - lastReport > std::chrono::seconds(1)) {
-        lastReport = now;
-        LogInfo("navmesh: built " + std::to_string(done.load()) + " of " + std::to_string(jobs.size()) + " tiles");
-      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      report();
     }
     for (auto& t : pool) t.join();
   }
