@@ -1,0 +1,69 @@
+#pragma once
+/// A pressable UI element. A press calls the press bindings; the release calls the release
+/// bindings (even if the pointer has left), then the click bindings when the pointer is still over
+/// the button. Bindings name a handler registered for a component type (CC_REGISTER_COMPONENT's
+/// t.Handler), so content wires buttons to game code; C++ listeners may be added too.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+
+namespace cc::ui {
+
+/// One button binding: call `handler` of the `component` on the `target` object.
+struct ButtonBinding {
+  Ref<SceneObject> target;  ///< Object path in content ("Canvas/Panel"), id from the driver.
+  std::string component;    ///< Registered component type name (or a base of it).
+  std::string handler;      ///< Registered handler name, e.g. "_StartGame".
+
+  static void Reflect(RecordBuilder<ButtonBinding>& r) {
+    r.Field("target", &ButtonBinding::target);
+    r.Field("component", &ButtonBinding::component);
+    r.Field("handler", &ButtonBinding::handler);
+  }
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;                     ///< A non-interactable button ignores pointers and keys.
+  Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};   ///< Tint of the button's Image at rest.
+  Color pressedColor{0.75f, 0.75f, 0.75f, 1.0f};  ///< Tint while held.
+  Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};   ///< Tint while not interactable.
+  std::vector<ButtonBinding> onClick;    ///< Called on a release over the button after a press on it.
+  std::vector<ButtonBinding> onPress;    ///< Called when a pointer or key presses it.
+  std::vector<ButtonBinding> onRelease;  ///< Called when that press ends, wherever the pointer is.
+
+  using Listener = std::function<void()>;
+  /// C++ listeners, called after the bindings. They may destroy or deactivate objects (also this one).
+  void AddClickListener(Listener fn) { mClick.push_back(std::move(fn)); }
+  void AddPressListener(Listener fn) { mPress.push_back(std::move(fn)); }
+  void AddReleaseListener(Listener fn) { mRelease.push_back(std::move(fn)); }
+
+  /// Held by a pointer or key now.
+  bool IsPressed() const { return mPressCount > 0; }
+  /// Tint for the button's Image now (normal, pressed or disabled colour).
+  Color CurrentTint() const;
+  /// The press being held will not count as a click when released (a drag scrolled its list).
+  void CancelClick() { mClickCancelled = true; }
+
+  /// Presses and releases programmatically (keys, driver). `click`: the release counts as a click.
+  void Press();
+  void Release(bool click);
+
+  void OnPointerDown(const PointerEvent& event) override;
+  void OnPointerUp(const PointerEvent& event) override;
+  void OnDisable() override;
+
+  /// Calls every binding of a list; a binding that names nothing logs a message once and is skipped.
+  static void Invoke(const std::vector<ButtonBinding>& bindings, const std::string& buttonName);
+
+ private:
+  int mPressCount = 0;
+  bool mClickCancelled = false;
+  std::vector<Listener> mClick, mPress, mRelease;
+};
+
+}  // namespace cc::ui

@@ -1,0 +1,46 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/Reflection.h"
+#include "engine/ui/UISystem.h"
+
+namespace cc::ui {
+
+float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
+  if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
+  const float m = Clamp(match, 0.0f, 1.0f);
+  const float logW = std::log2(screen.x / reference.x);
+  const float logH = std::log2(screen.y / reference.y);
+  return std::exp2(logW + (logH - logW) * m);
+}
+
+float Canvas::ScaleFactor() const {
+  return ScaleFactorFor(UISystem::ScreenSizeOf(GetWorld()), referenceResolution, matchWidthOrHeight);
+}
+
+Vec2 Canvas::CanvasSize() const { return UISystem::ScreenSizeOf(GetWorld()) / ScaleFactor(); }
+
+bool Canvas::IsRoot() const {
+  SceneObject* p = Object().Parent();
+  return !p || !p->GetComponentInParent<Canvas>();
+}
+
+int Canvas::EffectiveSortingOrder() const {
+  if (IsRoot() || overrideSorting) return sortingOrder;
+  return Object().Parent()->GetComponentInParent<Canvas>()->EffectiveSortingOrder();
+}
+
+void Canvas::OnEnable() {
+  // A canvas brings the UI system into its world.
+  GetWorld().GetSystem<UISystem>();
+}
+
+CC_REGISTER_COMPONENT(Canvas, cc::Component) {
+  t.Field("referenceResolution", &Canvas::referenceResolution);
+  t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  t.Field("sortingOrder", &Canvas::sortingOrder);
+  t.Field("overrideSorting", &Canvas::overrideSorting);
+}
+
+}  // namespace cc::ui
