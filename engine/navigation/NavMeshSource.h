@@ -20,6 +20,8 @@ class NavMeshSource : public Component {
   std::vector<int> indices;          ///< Mesh triangles, three indices into `vertices` each.
 
   /// Makes this a mesh source with the given local-space triangles (three indices per triangle).
+  /// A triangle faces up, and can be walked on, when its corners run clockwise seen from above
+  /// (+Y), as in (0,0,0), (0,0,1), (1,0,1); a mirroring transform is accounted for.
   void SetTriangles(std::vector<Vec3> localVertices, std::vector<int> triangleIndices);
 
   /// Appends this source's triangles in world space to `outVertices` / `outIndices` (indices are

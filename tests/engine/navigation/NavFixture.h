@@ -1,5 +1,7 @@
 #pragma once
 // Small generated scenes for navigation tests: a ground slab, boxes as buildings and roads, agents.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 

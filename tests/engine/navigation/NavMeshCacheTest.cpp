@@ -144,3 +144,62 @@ TEST_F(CacheTest, rebuildWhileAgentsWalk_should_keepTheirGoals) {
 
 }  // namespace
 }  // namespace cc::test
+
+namespace cc::test {
+namespace {
+
+struct MeshCase {
+  const char* name;
+  bool faceUp;     // corners clockwise seen from above
+  Vec3 scale;      // of the source object
+  bool walkable;
+};
+
+class MeshSourceTest : public NavFixture, public ::testing::WithParamInterface<MeshCase> {};
+
+TEST_P(MeshSourceTest, meshTriangles_should_beWalkableOnlyWhenFacingUp) {
+  SceneObject& o = world.CreateObject("Plaza");
+  o.GetTransform().SetLocalScale(GetParam().scale);
+  auto* src = o.AddComponent<NavMeshSource>();
+  std::vector<int> up = {0, 1, 2, 0, 2, 3};
+  if (!GetParam().faceUp) up = {0, 2, 1, 0, 3, 2};
+  src->SetTriangles({Vec3(-10, 0, -10), Vec3(-10, 0, 10), Vec3(10, 0, 10), Vec3(10, 0, -10)}, up);
+  EXPECT_EQ(nav->Build(), GetParam().walkable);
+  NavMeshHit hit;
+  EXPECT_EQ(nav->SamplePosition(Vec3(3, 0.5f, 3), 1.0f, NavAreas::AllAreas, hit), GetParam().walkable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windings, MeshSourceTest,
+                         ::testing::Values(MeshCase{"Up", true, Vec3(1), true}, MeshCase{"Down", false, Vec3(1), false},
+                                           MeshCase{"UpMirrored", true, Vec3(-1, 1, 1), true},
+                                           MeshCase{"DownMirrored", false, Vec3(1, 1, -1), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavFixture, badMeshSource_should_beIgnoredAndOthersStillBuilt) {
+  Ground();
+  SceneObject& o = world.CreateObject("Broken");
+  o.AddComponent<NavMeshSource>()->SetTriangles({Vec3(0), Vec3(1, 0, 0)}, {0, 1, 7});
+  SceneObject& odd = world.CreateObject("Odd");
+  odd.AddComponent<NavMeshSource>()->area = "Lava";
+  EXPECT_TRUE(nav->Build());
+  NavMeshHit hit;
+  EXPECT_TRUE(nav->SamplePosition(Vec3(0, 0, 0), 0.5f, NavAreas::AllAreas, hit));
+}
+
+TEST_F(NavFixture, widenedAreaMask_should_letAgentLeaveTheRoad) {
+  Ground();
+  Box("Road", 0, 0, 40, 6, 0.0f, 0.2f, "Road");
+  ASSERT_TRUE(nav->Build());
+  NavMeshAgent& car = Agent(Vec3(-15, 0, 0));
+  car.areaMask = NavAreas::Mask("Road");
+  const Vec3 kerbside(10, 0, 12);
+  ASSERT_TRUE(car.SetDestination(kerbside));
+  EXPECT_LT(car.destination().z, 3.5f);  // the nearest road point
+  Step(10);
+  car.areaMask = NavAreas::AllAreas;  // as when the player leaves a car
+  ASSERT_TRUE(car.SetDestination(kerbside));
+  EXPECT_TRUE(RunUntil([&] { return FlatDistance(car.GetTransform().Position(), kerbside) < 0.1f; }, 20.0f));
+}
+
+}  // namespace
+}  // namespace cc::test
