@@ -49,6 +49,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   friend struct ColliderState;
   ColliderState* mState = nullptr;  // owned by the physics world while registered
+  bool mMoved = false;              // moved while registered: dynamic for good, across re-enabling
 };
 
 /// An oriented box.

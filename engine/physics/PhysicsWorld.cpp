@@ -143,6 +143,7 @@ struct PhysicsWorld::Impl {
   struct Overlap {
     Ref<Collider> a;
     Ref<Collider> b;
+    bool entered = false;  // its enter was delivered, so an exit is owed
   };
   using Key = std::pair<uint64_t, uint64_t>;
   std::map<Key, Overlap> overlaps;
@@ -299,6 +300,7 @@ struct PhysicsWorld::Impl {
     if (moved && !s.dynamic) {
       if (!promote) return;
       s.dynamic = true;
+      s.collider->mMoved = true;
       regroup = true;
     }
     s.syncedVersion = v;
@@ -461,26 +463,34 @@ struct PhysicsWorld::Impl {
       ColliderState* a = StateOf(oa);
       ColliderState* b = StateOf(ob);
       if (!a || !b || (!a->trigger && !b->trigger) || (!a->dynamic && !b->dynamic)) continue;
-      if (&a->collider->Object() == &b->collider->Object() || (a->body && a->body == b->body)) continue;
+      // Colliders of one object or of one hierarchy (a trigger riding on its carrier) never report each other.
+      const SceneObject& objA = a->collider->Object();
+      const SceneObject& objB = b->collider->Object();
+      if (IsUnder(objA, objB) || IsUnder(objB, objA) || (a->body && a->body == b->body)) continue;
       OverlapTest test;
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
       if (!test.hit) continue;
-      current.emplace(KeyOf(*a, *b), Overlap{Ref<Collider>(a->collider), Ref<Collider>(b->collider)});
+      const Key key = KeyOf(*a, *b);
+      auto old = overlaps.find(key);
+      const bool entered = old != overlaps.end() && old->second.entered;
+      current.emplace(key, Overlap{Ref<Collider>(a->collider), Ref<Collider>(b->collider), entered});
     }
     std::vector<Event> events;
     for (auto& [key, ov] : overlaps) {
-      if (!current.count(key)) events.push_back({false, key, ov.a, ov.b});
+      if (!current.count(key) && ov.entered) events.push_back({false, key, ov.a, ov.b});
     }
     for (auto& [key, ov] : current) {
-      if (!overlaps.count(key)) events.push_back({true, key, ov.a, ov.b});
+      if (!ov.entered) events.push_back({true, key, ov.a, ov.b});
     }
     overlaps = std::move(current);
     // Exits first, so a collider that leaves one trigger and enters another reads in that order.
     std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return !x.enter && y.enter; });
     for (const Event& e : events) {
       if (e.enter) {
-        if (!overlaps.count(e.key)) continue;
+        auto it = overlaps.find(e.key);
+        if (it == overlaps.end()) continue;  // a handler ended it already
+        it->second.entered = true;
         Deliver(true, e.a, e.b);
         if (!overlaps.count(e.key)) continue;
         Deliver(true, e.b, e.a);
@@ -525,7 +535,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.object->setUserPointer(&s);
   Rigidbody* rb = NearestRigidbody(c);
   s.body = (rb && rb->mState && !rb->isKinematic) ? rb->mState : nullptr;
-  s.dynamic = rb || HasController(c);
+  s.dynamic = c.mMoved || rb || HasController(c);
   s.syncedVersion = c.GetTransform().WorldVersion();
   c.mState = &s;
   mImpl->colliders.push_back(std::move(st));
@@ -544,7 +554,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   std::vector<Impl::Event> exits;
   for (auto it = mImpl->overlaps.begin(); it != mImpl->overlaps.end();) {
     if (it->first.first == s->serial || it->first.second == s->serial) {
-      exits.push_back({false, it->first, it->second.a, it->second.b});
+      if (it->second.entered) exits.push_back({false, it->first, it->second.a, it->second.b});
       it = mImpl->overlaps.erase(it);
     } else {
       ++it;
