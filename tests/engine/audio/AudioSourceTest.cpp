@@ -323,3 +323,31 @@ TEST(AudioDevice, headless_should_open_no_device_and_null_driver_should_open_one
 
 }  // namespace
 }  // namespace cc
+
+namespace cc {
+namespace {
+
+TEST(AudioDevice, two_worlds_should_each_drive_their_own_device) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  AudioSystem::SetHeadless(false);
+  World a;
+  a.CreateObject("Speaker").AddComponent<AudioSource>()->clipName = "engine";
+  a.Frame(1.0f / 60.0f);
+  {
+    World b;
+    auto* s = b.CreateObject("Speaker").AddComponent<AudioSource>();
+    s->clipName = "ambience";
+    b.Frame(1.0f / 60.0f);
+    a.Frame(1.0f / 60.0f);
+    b.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_EQ(b.GetSystem<AudioSystem>().ActiveVoices(), 1);
+    EXPECT_EQ(b.GetSystem<AudioSystem>().PlayCount("engine"), 0);
+  }
+  a.Frame(1.0f / 60.0f);
+  EXPECT_EQ(a.GetSystem<AudioSystem>().ActiveVoices(), 1);
+  EXPECT_EQ(a.GetSystem<AudioSystem>().PlayCount("engine"), 1);
+}
+
+}  // namespace
+}  // namespace cc
