@@ -1,0 +1,27 @@
+#pragma once
+// The backpack in the persistent store: key "_BackPack", one "ID:Cols;" piece per entry in list
+// order (every piece ends with ";", an empty backpack is the empty text).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Scripts/ItemsClass.h"
+
+class BackPackStore {
+ public:
+  BackPackStore() = delete;
+
+  /// The backpack writer: stores the text of ObjectsGL::_BackPack under "_BackPack". Run after
+  /// every change of the backpack; does nothing while the backpack is absent.
+  static void _SaveBackPack();
+  /// Reads "_BackPack" (empty when missing) and replaces ObjectsGL::_BackPack with a new list of
+  /// the entries it holds.
+  static void _LoadBackPack();
+
+  /// The text of a backpack: "ID:Cols;" per entry, entries with count 0 included.
+  static std::string Format(const std::vector<ItemsClass>& backPack);
+  /// The entries of a backpack text, with only ID and Cols set. Each piece must be two decimal
+  /// numbers (digits only) separated by ":"; any other piece is skipped with a warning on stderr
+  /// and the rest are kept. A last piece without its ";" is kept as well.
+  static std::vector<ItemsClass> Parse(std::string_view text);
+};

@@ -1,0 +1,133 @@
+// Every name the code reaches content by resolves to real content. Entries marked pending in the
+// catalogue belong to work not done yet and are skipped (and listed) until their flag is cleared.
+//
+// Until the scenes and templates of the game flow and the player land, the entries they own fail
+// here: that failure is this test doing its job.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Content.h"
+#include "engine/core/SceneObject.h"
+#include "Scripts/Catalogue.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using Catalogue::Kind;
+
+// What the content files use: names, tags, layers, and every string value.
+struct ContentNames {
+  std::set<std::string> names, tags, layers, strings;
+  std::vector<std::string> unreadable;
+};
+
+void Collect(const Json& j, ContentNames& out) {
+  if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) {
+      if (value.is_string()) {
+        const std::string s = value.get<std::string>();
+        if (key == "name") out.names.insert(s);
+        if (key == "tag") out.tags.insert(s);
+        if (key == "layer") out.layers.insert(s);
+        out.strings.insert(s);
+      }
+      Collect(value, out);
+    }
+  } else if (j.is_array()) {
+    for (const Json& e : j) {
+      if (e.is_string()) out.strings.insert(e.get<std::string>());
+      Collect(e, out);
+    }
+  }
+}
+
+const ContentNames& Scan() {
+  static const ContentNames names = [] {
+    ContentNames n;
+    const std::filesystem::path root = cc::Content::Root();
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().extension() != ".json") continue;
+      std::ifstream in(it->path());
+      std::stringstream ss;
+      ss << in.rdbuf();
+      const Json j = Json::parse(ss.str(), nullptr, false, true);
+      if (j.is_discarded()) n.unreadable.push_back(it->path().string());
+      else Collect(j, n);
+    }
+    return n;
+  }();
+  return names;
+}
+
+bool Resolves(const Catalogue::Entry& e) {
+  const ContentNames& c = Scan();
+  switch (e.kind) {
+    case Kind::Scene: return cc::Content::SceneIndex(e.name) >= 0;
+    case Kind::Template: return cc::Content::TemplateExists(e.name);
+    case Kind::Tag: return c.tags.count(e.name) > 0;
+    case Kind::Layer: return c.layers.count(e.name) > 0;
+    case Kind::ObjectName: return c.names.count(e.name) > 0;
+    case Kind::AnimationParameter:
+    case Kind::CarName: return c.strings.count(e.name) > 0;
+  }
+  return false;
+}
+
+const char* KindName(Kind k) {
+  switch (k) {
+    case Kind::Scene: return "scene";
+    case Kind::Template: return "template";
+    case Kind::Tag: return "tag";
+    case Kind::Layer: return "layer";
+    case Kind::AnimationParameter: return "animation parameter";
+    case Kind::CarName: return "car name";
+    case Kind::ObjectName: return "object name";
+  }
+  return "?";
+}
+
+TEST(Catalogue, contentFiles_should_allParse) {
+  EXPECT_TRUE(Scan().unreadable.empty()) << Scan().unreadable.front();
+}
+
+TEST(Catalogue, everyEntryDueNow_should_resolveToContent) {
+  std::vector<std::string> pendingButPresent;
+  for (const Catalogue::Entry& e : Catalogue::Entries()) {
+    const bool found = Resolves(e);
+    if (e.pending) {
+      if (found) pendingButPresent.push_back(std::string(KindName(e.kind)) + " \"" + e.name + "\"");
+      continue;
+    }
+    EXPECT_TRUE(found) << KindName(e.kind) << " \"" << e.name << "\" has no content";
+  }
+  // Not a failure: a hint that the pending flag of these can be cleared.
+  for (const std::string& p : pendingButPresent) std::cout << "[ note ] pending but present: " << p << "\n";
+}
+
+// The layer name is the one the engine's ray casts skip.
+TEST(Catalogue, ignoreRaycastLayer_should_beTheEnginesLayer) {
+  EXPECT_EQ(cc::Layers::FromName(Catalogue::Layers::IgnoreRaycast), cc::Layers::IgnoreRaycast);
+}
+
+// Numbered paths: decimal, no leading zeros, and the delivery car is one of the traffic cars.
+TEST(Catalogue, numberedTemplates_should_appendTheNumberToThePrefix) {
+  EXPECT_EQ(Catalogue::Templates::Car(43), Catalogue::Templates::Car43);
+  EXPECT_EQ(Catalogue::Templates::Car(5), "Cars/Car5");
+  EXPECT_EQ(Catalogue::Templates::People(0), "Peoples/People0");
+  EXPECT_EQ(Catalogue::Templates::People(13), "Peoples/People13");
+  EXPECT_EQ(Catalogue::Templates::Item("AK12"), "Objects/Items/AK12");
+  std::set<std::string> names;
+  for (const Catalogue::Entry& e : Catalogue::Entries()) {
+    EXPECT_TRUE(names.insert(std::string(KindName(e.kind)) + e.name).second) << "listed twice: " << e.name;
+  }
+}
+
+}  // namespace
