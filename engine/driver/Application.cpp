@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -29,6 +30,7 @@ bool Application::Initialise() {
   if (!mOptions.dataDir.empty()) Paths::SetDataDirOverride(mOptions.dataDir);
   if (!mOptions.language.empty()) AppServices::SetLanguageOverride(mOptions.language);
   AppServices::SetHeadless(mOptions.headless);
+  AudioSystem::SetHeadless(mOptions.headless);
   Prefs::OpenDefault(Paths::PrefsFile());
 
   mWorld = std::make_unique<World>();
