@@ -41,7 +41,8 @@ class NavMeshAgent : public Component {
 
   /// True from SetDestination until ResetPath, Warp, or a failed path search (also after arriving).
   bool hasPath() const;
-  /// Metres left along the path to the destination; 0 without a path.
+  /// Metres left to the destination: along the path's next corners, then in a straight line
+  /// (so a lower bound on long paths); 0 without a path.
   float remainingDistance() const;
   /// Path searches complete within the frame for the game's purposes: always false.
   bool pathPending() const { return false; }
