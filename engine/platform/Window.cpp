@@ -83,7 +83,11 @@ void Window::Close() {
   mContext = nullptr;
   if (mWindow) SDL_DestroyWindow(mWindow);
   mWindow = nullptr;
-  if (mOwnsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (mOwnsVideo) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last SDL user out also releases SDL's own helpers (D-Bus and the like).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
   mOwnsVideo = false;
   if (gInstance == this) gInstance = nullptr;
   mWidth = mHeight = 0;

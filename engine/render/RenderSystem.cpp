@@ -28,6 +28,13 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/WorldLabel.h"
 
+#if __has_include("engine/text/TextShaper.h")
+#include "engine/text/TextShaper.h"
+#define CC_RENDER_HAS_TEXT 1
+#else
+#define CC_RENDER_HAS_TEXT 0
+#endif
+
 namespace cc {
 
 namespace {
@@ -138,6 +145,20 @@ struct RenderSystem::Gpu {
   std::unordered_map<uint32_t, Texture> textures;
   std::array<std::vector<InstanceData>, kPrimitiveCount> cameraInstances, shadowInstances;
   bool errorReported = false;
+#if CC_RENDER_HAS_TEXT
+  // Laid-out label text, by label serial, until the text or its look changes.
+  struct LabelCache {
+    std::string text;
+    Color color{0.0f};
+    TextAlignment alignment = TextAlignment::Center;
+    ShapedText shaped;
+    uint64_t frame = 0;
+  };
+  std::unordered_map<uint64_t, LabelCache> labels;
+  std::unique_ptr<TextShaper> shaper;
+  std::vector<LabelVertex> labelVertices;
+  uint64_t frame = 0;
+#endif
 
   void Init();
   void Release();
@@ -318,6 +339,108 @@ void RenderSystem::TakeScreenshot(int width, int height) {
   mLastScreenshotOk = WritePng(mScreenshotPath, image);
   if (mLastScreenshotOk) LogInfo("screenshot saved to " + mScreenshotPath);
   mScreenshotPath.clear();
+}
+
+void RenderSystem::DrawLabels(World& world, const Mat4& viewProj, const Vec3& cameraRight, const Vec3& cameraUp) {
+#if CC_RENDER_HAS_TEXT
+  Gpu& g = *mGpu;
+  ++g.frame;
+  // Glyphs are laid out at this many pixels per line and scaled to the label's size in metres.
+  constexpr float kRasterPixels = 64.0f;
+  bool any = false;
+  for (WorldLabel* label : WorldLabel::All()) {
+    if (!label->IsActiveAndEnabled() || &label->GetWorld() != &world || label->text.empty() || label->fontSize <= 0.0f) continue;
+    if (!g.shaper) g.shaper = std::make_unique<TextShaper>();
+    Gpu::LabelCache& cache = g.labels[label->Serial()];
+    if (cache.frame == 0 || cache.text != label->text || cache.color != label->color || cache.alignment != label->alignment) {
+      ShapeOptions options;
+      options.richText = true;
+      options.color = label->color;
+      options.align = label->alignment == TextAlignment::Left    ? HorizontalAlign::Left
+                      : label->alignment == TextAlignment::Right ? HorizontalAlign::Right
+                                                                 : HorizontalAlign::Center;
+      cache.shaped = g.shaper->Shape(label->text, kRasterPixels, options);
+      cache.text = label->text;
+      cache.color = label->color;
+      cache.alignment = label->alignment;
+    }
+    cache.frame = g.frame;
+    const ShapedText& shaped = cache.shaped;
+    if (shaped.glyphs.empty() || shaped.lineCount <= 0) continue;
+    any = true;
+  }
+  // Forget labels that were not drawn this frame (destroyed, hidden or emptied).
+  std::erase_if(g.labels, [&](const auto& entry) { return entry.second.frame != g.frame; });
+  if (!any) return;
+
+  // One batch per atlas page.
+  std::unordered_map<uint32_t, std::vector<LabelVertex>> batches;
+  for (WorldLabel* label : WorldLabel::All()) {
+    auto it = g.labels.find(label->IsActiveAndEnabled() && &label->GetWorld() == &world ? label->Serial() : 0);
+    if (it == g.labels.end()) continue;
+    const ShapedText& shaped = it->second.shaped;
+    if (shaped.glyphs.empty()) continue;
+    const Transform& t = label->GetTransform();
+    const float lineHeight = shaped.size.y / float(shaped.lineCount);
+    const float metresPerPixel = label->fontSize / std::max(lineHeight, 1.0f);
+    const float ox = label->alignment == TextAlignment::Left    ? 0.0f
+                     : label->alignment == TextAlignment::Right ? -shaped.size.x
+                                                                : -shaped.size.x * 0.5f;
+    const float oy = shaped.size.y * 0.5f;
+    Vec3 origin, right, up;
+    if (label->faceCamera) {
+      const Vec3 scale = t.LossyScale();
+      origin = t.Position();
+      right = cameraRight * scale.x;
+      up = cameraUp * scale.y;
+    } else {
+      const Mat4 m = t.LocalToWorld();
+      origin = Vec3(m[3]);
+      right = Vec3(m[0]);
+      up = Vec3(m[1]);
+    }
+    right *= metresPerPixel;
+    up *= metresPerPixel;
+    auto corner = [&](float px, float py) { return origin + right * (px + ox) + up * (oy - py); };
+    for (const PlacedGlyph& glyph : shaped.glyphs) {
+      if (!glyph.image) continue;
+      auto& v = batches[glyph.image];
+      const LabelVertex a{corner(glyph.quadMin.x, glyph.quadMax.y), {glyph.uvMin.x, glyph.uvMax.y}, glyph.color};
+      const LabelVertex b{corner(glyph.quadMax.x, glyph.quadMax.y), {glyph.uvMax.x, glyph.uvMax.y}, glyph.color};
+      const LabelVertex c{corner(glyph.quadMax.x, glyph.quadMin.y), {glyph.uvMax.x, glyph.uvMin.y}, glyph.color};
+      const LabelVertex d{corner(glyph.quadMin.x, glyph.quadMin.y), {glyph.uvMin.x, glyph.uvMin.y}, glyph.color};
+      v.insert(v.end(), {a, b, c, a, c, d});
+    }
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(g.labelProgram);
+  glUniformMatrix4fv(glGetUniformLocation(g.labelProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform1i(glGetUniformLocation(g.labelProgram, "uTex"), 0);
+  const GLint maskLoc = glGetUniformLocation(g.labelProgram, "uAlphaMask");
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(g.labelVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.labelVbo);
+  for (auto& [image, vertices] : batches) {
+    bool mask = false;
+    glBindTexture(GL_TEXTURE_2D, g.TextureFor(image, mask));
+    glUniform1i(maskLoc, mask ? 1 : 0);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(LabelVertex)), vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    ++mStats.drawCalls;
+    mStats.labelGlyphs += int(vertices.size() / 6);
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+#else
+  (void)world;
+  (void)viewProj;
+  (void)cameraRight;
+  (void)cameraUp;
+#endif
 }
 
 void RenderSystem::OnRender(World& world) {
@@ -523,6 +646,7 @@ void RenderSystem::OnRender(World& world) {
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_CULL_FACE);
+    DrawLabels(world, viewProj, camera->GetTransform().Right(), camera->GetTransform().Up());
   }
 
   // UI on top, in window pixels.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/core/Math.h"
 
 namespace cc {
 
@@ -25,6 +26,7 @@ struct RenderStats {
   int shadowInstances = 0;  ///< Shapes drawn into the shadow map.
   int drawCalls = 0;        ///< All draw calls of the frame.
   int uiCommands = 0;       ///< UI draw commands.
+  int labelGlyphs = 0;      ///< Glyph quads of world labels.
   double gatherMs = 0.0;    ///< CPU milliseconds spent collecting and culling shapes.
 };
 
@@ -52,6 +54,7 @@ class RenderSystem : public EngineSystem {
  private:
   struct Gpu;
   void TakeScreenshot(int width, int height);
+  void DrawLabels(World& world, const Mat4& viewProj, const Vec3& cameraRight, const Vec3& cameraUp);
 
   World& mWorld;
   RenderSystemSettings mSettings;
