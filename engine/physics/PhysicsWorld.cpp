@@ -748,6 +748,8 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
   const SceneObject* owner = nullptr;
   btVector3 dir;
   btVector3 normal{0, 0, 0};
+  btVector3 point{0, 0, 0};
+  btVector3 hitPoint{0, 0, 0};  // world contact point of the blocking hit
   bool hit = false;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -756,12 +758,14 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
     return !IsUnder(s->collider->Object(), *owner);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    point = r.m_hitPointLocal;  // convex sweeps report it in world space
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // Touching surfaces we move along or away from do not block.
-    if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+    if (n.dot(dir) > -0.01f) return m_closestHitFraction;
     hit = true;
     normal = n;
     m_closestHitFraction = r.m_hitFraction;
+    hitPoint = point;
     return r.m_hitFraction;
   }
 };
@@ -815,6 +819,7 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
   }
 
   // Sweeps the grown capsule from `pos` by `move`, stopping at the first blocking surface.
+  btVector3 contact;  // contact point of the last blocking sweep
   auto sweep = [&](const btVector3& move, btVector3& normal) {
     const float len = move.length();
     if (len < 1e-6f) return false;
@@ -830,6 +835,7 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
       return false;
     }
     pos += move * q.m_closestHitFraction;
+    contact = q.hitPoint;
     normal = q.normal.length2() > 0 ? q.normal.normalized() : -q.dir;
     return true;
   };
@@ -841,15 +847,12 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
       btVector3 n;
       if (!sweep(remaining, n)) break;
       const btVector3 leftover = remaining - (pos - before);
-      if (n.y() >= groundCos) {
-        flags |= CollidedBelow;
-      } else {
-        flags |= n.y() < -0.5f ? CollidedAbove : CollidedSides;
-        // Too steep to walk up: treat as an upright wall so sliding stays level.
-        n.setY(0);
-        if (n.length2() < 1e-8f) break;
-        n.normalize();
-      }
+      // Sideways motion only meets walls: anything lower than the step offset was stepped over,
+      // ramps are climbed by the step-up and the drop that follow, so every contact is made upright.
+      flags |= CollidedSides;
+      n.setY(0);
+      if (n.length2() < 1e-8f) break;
+      n.normalize();
       remaining = leftover - n * leftover.dot(n);
       if (remaining.dot(btVector3(delta.x, 0, delta.z)) <= 0.0f) break;  // never slide back
     }
@@ -857,21 +860,37 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
 
   const btVector3 horizontal(delta.x, 0, delta.z);
   const bool walking = horizontal.length2() > 1e-12f;
-  const float stepUp = walking ? std::max(cc.stepOffset, 0.0f) : 0.0f;
-  const float up = stepUp + std::max(delta.y, 0.0f);
-  const float baseY = pos.y();
-  btVector3 n;
-  if (up > 0.0f && sweep(btVector3(0, up, 0), n)) flags |= CollidedAbove;
-  const float risen = pos.y() - baseY;
-  if (walking) slide(horizontal);
-  const float down = risen - delta.y;
-  if (down > 0.0f && sweep(btVector3(0, -down, 0), n)) {
-    if (n.y() >= groundCos) {
-      flags |= CollidedBelow;
-    } else {
+  const btVector3 origin = pos;
+  const float bottomY = origin.y() - s->dims.y - s->dims.x;  // lowest point of the capsule
+  // Up by the step offset (and any upward motion), sideways with sliding, then down by what was
+  // risen plus any downward motion. Returns false when the landing is on top of something higher
+  // than the step offset (the rounded bottom caught an edge): the caller retries without stepping.
+  auto phases = [&](float stepUp) {
+    pos = origin;
+    flags = CollidedNone;
+    btVector3 n;
+    const float up = stepUp + std::max(delta.y, 0.0f);
+    if (up > 0.0f && sweep(btVector3(0, up, 0), n)) flags |= CollidedAbove;
+    const float risen = pos.y() - origin.y();
+    if (walking) slide(horizontal);
+    // Down: stop on ground; slide off steep contacts (an edge caught by the rounded bottom).
+    btVector3 remaining(0, -(risen - delta.y), 0);
+    for (int i = 0; i < std::max(1, mSettings.controllerSlideIterations) && remaining.y() < -1e-6f; ++i) {
+      const btVector3 before = pos;
+      if (!sweep(remaining, n)) break;
+      if (n.y() >= groundCos) {
+        if (stepUp > 0.0f && contact.y() - bottomY > stepUp + 1e-3f) return false;
+        flags |= CollidedBelow;
+        break;
+      }
       flags |= CollidedSides;
+      const btVector3 leftover = remaining - (pos - before);
+      remaining = leftover - n * leftover.dot(n);
     }
-  }
+    return true;
+  };
+  const float stepOffset = walking ? std::max(cc.stepOffset, 0.0f) : 0.0f;
+  if (!phases(stepOffset)) phases(0.0f);
 
   const Vec3 moved = FromBt(pos - start);
   t.SetPosition(t.Position() + moved);
