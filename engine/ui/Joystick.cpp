@@ -26,7 +26,7 @@ RectTransform* Joystick::Base() const {
 
 JoystickRole Joystick::EffectiveRole() const {
   if (role != JoystickRole::Auto) return role;
-  return type == JoystickType::Fixed ? JoystickRole::Move : JoystickRole::Look;
+  return joystickType == JoystickType::Fixed ? JoystickRole::Move : JoystickRole::Look;
 }
 
 Vec2 Joystick::Direction() const { return IsHeld() ? mInput : mExternal; }
@@ -34,7 +34,7 @@ Vec2 Joystick::Direction() const { return IsHeld() ? mInput : mExternal; }
 void Joystick::SetExternalDirection(Vec2 direction) { mExternal = ClampUnit(glm::clamp(direction, Vec2(-1.0f), Vec2(1.0f))); }
 
 Vec2 Joystick::CenterPixels() const {
-  if (IsHeld() && type == JoystickType::Dynamic) return mCenter;
+  if (IsHeld() && joystickType == JoystickType::Dynamic) return mCenter;
   const RectTransform* b = Base();
   return b ? b->PixelRect().Center() : Vec2(0.0f);
 }
@@ -51,7 +51,7 @@ void Joystick::PointerDown(int pointerId, Vec2 pixel) {
   if (IsHeld() || !IsActiveAndEnabled()) return;
   mPointer = pointerId;
   mLast = pixel;
-  if (type == JoystickType::Dynamic) {
+  if (joystickType == JoystickType::Dynamic) {
     mCenter = pixel;
     if (RectTransform* b = background.Get()) {
       if (!mHasRest) {
@@ -83,7 +83,7 @@ void Joystick::PointerUp(int pointerId) {
   mPointer = kNoPointer;
   mInput = Vec2(0.0f);
   moved = false;
-  if (type == JoystickType::Dynamic && mHasRest) {
+  if (joystickType == JoystickType::Dynamic && mHasRest) {
     if (RectTransform* b = background.Get()) b->anchoredPosition = mRestPosition;
   }
   PlaceHandle();
@@ -127,7 +127,7 @@ void Joystick::OnDisable() {
 }
 
 CC_REGISTER_COMPONENT(Joystick, cc::Component) {
-  t.Field("type", &Joystick::type);
+  t.Field("joystickType", &Joystick::joystickType);
   t.Field("role", &Joystick::role);
   t.Field("handleRange", &Joystick::handleRange);
   t.Field("deadZone", &Joystick::deadZone);

@@ -26,7 +26,7 @@ enum class JoystickRole { Auto = 0, Move = 1, Look = 2, None = 3 };
 
 class Joystick : public Component {
  public:
-  JoystickType type = JoystickType::Fixed;  ///< Fixed or dynamic.
+  JoystickType joystickType = JoystickType::Fixed;  ///< Fixed or dynamic (content key "joystickType").
   JoystickRole role = JoystickRole::Auto;   ///< Which desktop / gamepad input drives it.
   float handleRange = 1.0f;                 ///< Full deflection at this fraction of the background's radius, > 0.
   float deadZone = 0.0f;                    ///< Deflection (0..1) below which the direction reads zero.

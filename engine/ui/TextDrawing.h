@@ -12,6 +12,9 @@ class Text;
 /// `clip` (x, y, width, height in pixels; zero size = no clip).
 void DrawText(const Text& text, const Rect& pixelRect, float scale, Vec4 clip, UiDrawList& list);
 
+/// Forgets shaped labels that were not drawn since the last call (the UI system calls it per frame).
+void EndTextFrame();
+
 /// The font size (canvas units) best fit chooses for the text in a rect of `size` canvas units.
 float BestFitSize(const Text& text, Vec2 size);
 

@@ -419,6 +419,7 @@ void UISystem::BuildDrawList(UiDrawList& list) {
     }
     if (const Text* txt = Enabled<Text>(o)) DrawText(*txt, r, rt->ScaleFactor(), clip, list);
   }
+  EndTextFrame();
 }
 
 void UISystem::OnLateUpdate(World&) {

@@ -88,7 +88,7 @@ TEST_F(EventRoutingTest, press_should_reachTheWorldColliderWhenNoButtonTakesIt) 
   SceneObject& pad = MakeRect("LookPad", canvas, {1440, 540}, {960, 1080});  // right half
   pad.AddComponent<Image>();
   Joystick* joystick = pad.AddComponent<Joystick>();
-  joystick->type = JoystickType::Dynamic;
+  joystick->joystickType = JoystickType::Dynamic;
   pad.GetTransform().SetSiblingIndex(0);  // the button draws over the pad
   SceneObject& box = world.CreateObject("Box");
   box.AddComponent<PointerRecorder>();

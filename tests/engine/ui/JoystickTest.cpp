@@ -43,7 +43,7 @@ class JoystickTest : public UiTest {
     SceneObject& knob = world.CreateObject("Handle", &bg);
     knob.AddComponent<RectTransform>()->sizeDelta = {60, 60};
     Joystick* j = area.AddComponent<Joystick>();
-    j->type = type;
+    j->joystickType = type;
     j->background = Ref<RectTransform>(bgrt);
     j->handle = Ref<RectTransform>(knob.GetComponent<RectTransform>());
     return *j;

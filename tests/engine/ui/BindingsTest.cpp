@@ -1,0 +1,166 @@
+// Key binding table and button bindings to registered handlers.
+#include <algorithm>
+
+#include "UiFixture.h"
+#include "engine/core/Reflection.h"
+#include "engine/platform/KeyBindings.h"
+
+namespace cc::ui::testing {
+
+/// A game-like component with button handlers.
+class HandlerTarget : public Component {
+ public:
+  std::vector<std::string> calls;
+  void _Down() { calls.push_back("_Down"); }
+  void _Up() { calls.push_back("_Up"); }
+  void _Click() { calls.push_back("_Click"); }
+};
+
+CC_REGISTER_COMPONENT(HandlerTarget, cc::Component) {
+  t.Handler("_Down", &HandlerTarget::_Down);
+  t.Handler("_Up", &HandlerTarget::_Up);
+  t.Handler("_Click", &HandlerTarget::_Click);
+}
+
+namespace {
+
+TEST(KeyBindingTable, table_should_bindNoKeyOrPadButtonTwiceWithinAMode) {
+  const std::vector<std::string> conflicts = FindBindingConflicts(KeyBindings());
+  EXPECT_TRUE(conflicts.empty()) << conflicts.front();
+}
+
+TEST(KeyBindingTable, conflictCheck_should_reportAKeyBoundTwiceInOneModeOnly) {
+  std::vector<KeyBinding> table = {
+      {"A", InputMode::OnFoot, {SDL_SCANCODE_Q}, {}, "ButtonA", {}, ""},
+      {"B", InputMode::Driving, {SDL_SCANCODE_Q}, {}, "ButtonB", {}, ""},  // other mode: fine
+      {"C", InputMode::OnFoot, {SDL_SCANCODE_Z, SDL_SCANCODE_Q}, {SDL_CONTROLLER_BUTTON_A}, "ButtonC", {}, ""},
+      {"D", InputMode::OnFoot, {}, {SDL_CONTROLLER_BUTTON_A}, "ButtonD", {}, ""},
+  };
+  const std::vector<std::string> conflicts = FindBindingConflicts(table);
+  ASSERT_EQ(conflicts.size(), 2u);
+  EXPECT_NE(conflicts[0].find("'A' and 'C'"), std::string::npos) << conflicts[0];
+  EXPECT_NE(conflicts[1].find("'C' and 'D'"), std::string::npos) << conflicts[1];
+}
+
+TEST(KeyBindingTable, everyAction_should_haveATriggerADescriptionAndATarget) {
+  std::vector<std::string> actions;
+  for (const KeyBinding& b : KeyBindings()) {
+    EXPECT_FALSE(b.keys.empty() && b.pads.empty()) << b.action;
+    EXPECT_FALSE(b.description.empty()) << b.action;
+    EXPECT_TRUE(!b.button.empty() || b.moveAxis != Vec2(0) || b.action == kCaptureMouseAction) << b.action;
+    actions.push_back(b.action);
+  }
+  std::sort(actions.begin(), actions.end());
+  EXPECT_EQ(std::adjacent_find(actions.begin(), actions.end()), actions.end()) << "action names are unique";
+  const std::string md = ControlsMarkdown();
+  for (const char* key : {"W", "Space", "Escape", "Tab"}) EXPECT_NE(md.find(key), std::string::npos) << key;
+}
+
+TEST(KeyBindingTable, scancodeNames_should_resolveCaseInsensitively) {
+  EXPECT_EQ(ScancodeFromName("W"), SDL_SCANCODE_W);
+  EXPECT_EQ(ScancodeFromName("space"), SDL_SCANCODE_SPACE);
+  EXPECT_EQ(ScancodeFromName("Escape"), SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(ScancodeFromName("Left"), SDL_SCANCODE_LEFT);
+  EXPECT_EQ(ScancodeFromName("NoSuchKey"), SDL_SCANCODE_UNKNOWN);
+}
+
+class ButtonBindingTest : public UiTest {
+ protected:
+  // A button whose three binding lists call handlers of `target`, set through reflection as the
+  // content loader and the driver do.
+  Button& MakeBoundButton(const std::string& name, Vec2 center) {
+    Canvas* existing = world.FindObjectOfType<Canvas>();
+    SceneObject& canvas = existing ? existing->Object() : MakeCanvas();
+    SceneObject& o = MakeButton(name, canvas, center);
+    Button* b = o.GetComponent<Button>();
+    const Json id = target->Object().Id().Packed();
+    ReadContext ctx;
+    auto binding = [&](const char* handler) {
+      return Json::array({{{"target", id}, {"component", "HandlerTarget"}, {"handler", handler}}});
+    };
+    EXPECT_TRUE(SetField(*b, "onPress", binding("_Down"), ctx));
+    EXPECT_TRUE(SetField(*b, "onRelease", binding("_Up"), ctx));
+    EXPECT_TRUE(SetField(*b, "onClick", binding("_Click"), ctx));
+    EXPECT_TRUE(ctx.errors.empty());
+    return *b;
+  }
+  void SetUp() override {
+    UiTest::SetUp();
+    target = world.CreateObject("Controller").AddComponent<HandlerTarget>();
+  }
+  HandlerTarget* target = nullptr;
+};
+
+TEST_F(ButtonBindingTest, pointerPressAndRelease_should_callTheNamedHandlersInOrder) {
+  MakeBoundButton("ButtonUp", {400, 400});
+  ui().PointerDown(0, {400, 400});
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down"}));
+  ui().PointerUp(0, {400, 400});
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down", "_Up", "_Click"}));
+}
+
+TEST_F(ButtonBindingTest, boundKey_should_pressAndReleaseTheNamedButton) {
+  MakeBoundButton("ButtonShoot", {400, 400});  // bound to Space on foot
+  Input::Instance().InjectKey(SDL_SCANCODE_SPACE, true);
+  world.Frame(0.016f);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down"}));
+  Input::Instance().InjectKey(SDL_SCANCODE_SPACE, false);
+  world.Frame(0.016f);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down", "_Up", "_Click"}));
+}
+
+TEST_F(ButtonBindingTest, movementKey_should_pressTheDrivingButtonWhenItExists_elseMoveTheStick) {
+  SceneObject& canvas = MakeCanvas();
+  SceneObject& stickArea = MakeRect("MoveStick", canvas, {300, 300}, {300, 300});
+  Joystick* stick = stickArea.AddComponent<Joystick>();
+  world.Frame(0.016f);
+
+  Input::Instance().InjectKey(SDL_SCANCODE_W, true);
+  Input::Instance().InjectKey(SDL_SCANCODE_D, true);
+  world.Frame(0.016f);
+  EXPECT_NEAR(stick->Horizontal(), 0.70710677f, 1e-5f) << "on foot W+D walks diagonally at full deflection";
+  EXPECT_NEAR(stick->Vertical(), 0.70710677f, 1e-5f);
+  Input::Instance().InjectKey(SDL_SCANCODE_W, false);
+  Input::Instance().InjectKey(SDL_SCANCODE_D, false);
+  world.Frame(0.016f);
+  EXPECT_EQ(stick->Direction(), Vec2(0));
+
+  MakeBoundButton("ButtonUp", {1500, 300});  // the driving controls appeared
+  Input::Instance().InjectKey(SDL_SCANCODE_W, true);
+  world.Frame(0.016f);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down"}));
+  EXPECT_EQ(stick->Direction(), Vec2(0)) << "W drives instead of walking";
+  Input::Instance().InjectKey(SDL_SCANCODE_W, false);
+  world.Frame(0.016f);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down", "_Up", "_Click"}));
+}
+
+TEST_F(ButtonBindingTest, bindingToAMissingHandler_should_beSkippedAndTheOthersStillRun) {
+  Button& b = MakeBoundButton("ButtonX", {400, 400});
+  ButtonBinding broken;
+  broken.target = Ref<SceneObject>(target->Object());
+  broken.component = "HandlerTarget";
+  broken.handler = "_NoSuchHandler";
+  b.onClick.insert(b.onClick.begin(), broken);
+  int cppClicks = 0;
+  b.AddClickListener([&] { ++cppClicks; });
+  b.Press();
+  b.Release(true);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down", "_Up", "_Click"}));
+  EXPECT_EQ(cppClicks, 1);
+}
+
+TEST_F(ButtonBindingTest, nonInteractableButton_should_ignorePointersAndKeys) {
+  Button& b = MakeBoundButton("ButtonShoot", {400, 400});
+  b.interactable = false;
+  ui().PointerDown(0, {400, 400});
+  ui().PointerUp(0, {400, 400});
+  Input::Instance().InjectKey(SDL_SCANCODE_SPACE, true);
+  world.Frame(0.016f);
+  Input::Instance().InjectKey(SDL_SCANCODE_SPACE, false);
+  world.Frame(0.016f);
+  EXPECT_TRUE(target->calls.empty());
+}
+
+}  // namespace
+}  // namespace cc::ui::testing
