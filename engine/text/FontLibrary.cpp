@@ -28,14 +28,15 @@ bool SameFamily(const std::string& a, const std::string& b) {
 // Families tried per role, best first.
 struct RoleSpec {
   const char* what;
+  const char* package;  // the Debian package that ships the first family
   std::vector<const char*> families;
 };
 const RoleSpec kRoleSpecs[] = {
-    {"Latin, Cyrillic and Greek", {"Noto Sans", "DejaVu Sans"}},
-    {"Arabic", {"Noto Sans Arabic", "Noto Naskh Arabic", "Noto Kufi Arabic"}},
-    {"traditional Chinese", {"Noto Sans CJK TC", "Noto Sans CJK HK", "Noto Serif CJK TC"}},
-    {"Japanese", {"Noto Sans CJK JP", "Noto Serif CJK JP"}},
-    {"Korean", {"Noto Sans CJK KR", "Noto Serif CJK KR"}},
+    {"Latin, Cyrillic and Greek", "fonts-noto-core", {"Noto Sans", "DejaVu Sans"}},
+    {"Arabic", "fonts-noto-core", {"Noto Sans Arabic", "Noto Naskh Arabic", "Noto Kufi Arabic"}},
+    {"traditional Chinese", "fonts-noto-cjk", {"Noto Sans CJK TC", "Noto Sans CJK HK", "Noto Serif CJK TC"}},
+    {"Japanese", "fonts-noto-cjk", {"Noto Sans CJK JP", "Noto Serif CJK JP"}},
+    {"Korean", "fonts-noto-cjk", {"Noto Sans CJK KR", "Noto Serif CJK KR"}},
 };
 
 }  // namespace
@@ -166,8 +167,8 @@ void FontLibrary::LoadRoles() {
       }
     }
     if (mRoles[role][0] < 0 && mRoles[role][1] < 0) {
-      LogWarning(std::string("text: font '") + spec.families[0] + "' not found (package fonts-noto-core / "
-                 "fonts-noto-cjk); " + spec.what + " text falls back to other installed fonts");
+      LogWarning(std::string("text: font '") + spec.families[0] + "' not found (package " + spec.package + "); " +
+                 spec.what + " text falls back to other installed fonts");
     } else {
       any = true;
     }

@@ -248,6 +248,26 @@ TEST_F(TextShaperTest, rich_text_tags_should_style_glyphs_and_not_be_drawn) {
   EXPECT_EQ(StripRichTextTags(text), "Red bold Big x");
 }
 
+TEST_F(TextShaperTest, size_tags_should_accept_pixels_percent_and_offsets) {
+  ShapeOptions o;
+  o.richText = true;
+  const ShapedText plain = Shape("H", o);
+  const float base = plain.glyphs.at(0).quadMax.y - plain.glyphs.at(0).quadMin.y;
+  struct Case {
+    const char* text;
+    float ratio;
+  };
+  const Case cases[] = {
+      {"<size=64>H", 2.0f}, {"<size=64px>H", 2.0f}, {"<size=\"64\">H", 2.0f}, {"<size=+32>H", 2.0f},
+      {"<size=50%>H", 0.5f}, {"<size=-16>H", 0.5f}, {"<size=64><size=50%>H", 0.5f}, {"<size=64></size>H", 1.0f},
+  };
+  for (const Case& c : cases) {
+    const ShapedText t = Shape(c.text, o);
+    ASSERT_EQ(t.glyphs.size(), 1u) << c.text;
+    EXPECT_NEAR(t.glyphs[0].quadMax.y - t.glyphs[0].quadMin.y, base * c.ratio, 2.0f) << c.text;
+  }
+}
+
 TEST_F(TextShaperTest, unknown_tags_and_plain_mode_should_keep_the_text_as_written) {
   struct Case {
     const char* text;
