@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "PhysicsFixture.h"
 
 namespace cc::test {
@@ -140,6 +142,35 @@ TEST_F(ControllerTest, velocity_should_BeTheMoveOverTheFrameTime) {
   Walk(Vec3(0.05f, 0, 0), 1);
   EXPECT_NEAR(cc->velocity.x, 0.05f / kStep, 1e-3f);
 }
+
+}  // namespace
+}  // namespace cc::test
+
+namespace cc::test {
+namespace {
+
+// Generated city ground is a triangle mesh; its winding must not matter to the controller.
+class ControllerMeshGroundTest : public PhysicsFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ControllerMeshGroundTest, walkingOnAMeshFloor_should_StayOnItWhateverTheWinding) {
+  SceneObject& ground = world.CreateObject("Ground");
+  std::vector<int> tris = {0, 1, 2, 0, 2, 3};
+  if (GetParam()) std::reverse(tris.begin(), tris.end());
+  ground.AddComponent<MeshCollider>()->SetMesh({{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}}, tris);
+  SceneObject& player = world.CreateObject("Player");
+  player.GetTransform().SetPosition(Vec3(0, 1.5f, 0));
+  auto* cc = player.AddComponent<CharacterController>();
+  world.RunStartPass();
+  for (int i = 0; i < 30; ++i) {
+    cc->Move(Vec3(0.1f, -0.85f, 0));
+    Step();
+  }
+  EXPECT_NEAR(player.GetTransform().Position().y, 1.0f + cc->skinWidth, 0.01f);
+  EXPECT_NEAR(player.GetTransform().Position().x, 3.0f, 0.01f);
+  EXPECT_TRUE(cc->isGrounded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windings, ControllerMeshGroundTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace cc::test
