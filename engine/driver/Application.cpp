@@ -9,6 +9,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -20,6 +25,7 @@ Application::Application(AppOptions options) : mOptions(std::move(options)) {}
 Application::~Application() {
   if (mReader.joinable()) mReader.detach();  // blocked on stdin; the process is ending
   mWorld.reset();
+  if (mWindow) mWindow->Close();
 }
 
 bool Application::Initialise() {
@@ -35,6 +41,8 @@ bool Application::Initialise() {
 
   mWorld = std::make_unique<World>();
   Content::Install(*mWorld);
+  // The navmesh of each scene is cached, so a second start does not rebuild it.
+  mWorld->GetSystem<NavigationSystem>().SetCacheDirectory((Paths::CacheDir() / "navmesh").string());
   mWindowed = !mOptions.headless;
 
   const std::string first = !mOptions.scene.empty() ? mOptions.scene
@@ -56,11 +64,22 @@ bool Application::Initialise() {
 void Application::Frame() {
   float dt = mOptions.dt;
   if (mWindowed) {
+    if (!mWindow->PollEvents()) {
+      mQuit = true;
+      return;
+    }
     const auto now = std::chrono::steady_clock::now();
     dt = std::min(0.1f, std::chrono::duration<float>(now - mLastFrame).count());
     mLastFrame = now;
   }
   mWorld->Frame(dt, dt);
+  if (mWindowed) {
+    if (AppServices::VSyncCount() != mAppliedVSync) {
+      mAppliedVSync = AppServices::VSyncCount();
+      mWindow->SetVSync(mAppliedVSync);
+    }
+    mWindow->WaitForNextFrame(AppServices::TargetFrameRate());
+  }
 }
 
 void Application::RunFrames(int frames) {

@@ -14,6 +14,8 @@
 
 namespace cc {
 
+class Window;
+
 class Application : public DriverContext {
  public:
   explicit Application(AppOptions options);
@@ -40,10 +42,12 @@ class Application : public DriverContext {
   int RunDemo();
 
   AppOptions mOptions;
+  std::unique_ptr<Window> mWindow;
   std::unique_ptr<World> mWorld;
   std::unique_ptr<Driver> mDriver;
   bool mWindowed = false;
   bool mQuit = false;
+  int mAppliedVSync = -1;
   std::chrono::steady_clock::time_point mLastFrame;
 
   // Windowed runs read driver commands on a thread and run them between frames.
