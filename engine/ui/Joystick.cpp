@@ -135,6 +135,9 @@ CC_REGISTER_COMPONENT(Joystick, cc::Component) {
   t.Field("handle", &Joystick::handle);
   t.Field("transparentArea", &Joystick::transparentArea);
   t.Field("moved", &Joystick::moved);
+  // What the stick reads now; writing it sets the external direction (as keys do).
+  t.Property<Vec2>("direction", [](const Joystick& j) { return j.Direction(); },
+                   [](Joystick& j, const Vec2& v) { j.SetExternalDirection(v); });
 }
 
 }  // namespace cc::ui

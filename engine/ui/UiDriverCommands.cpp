@@ -17,6 +17,13 @@ namespace {
 
 using nlohmann::json;
 
+// The words after the command word (the driver passes the command word first).
+DriverArgs After(const DriverArgs& a, const char* command) {
+  DriverArgs out = a;
+  if (!out.words.empty() && out.words.front() == command) out.words.erase(out.words.begin());
+  return out;
+}
+
 // Pointer ids of the driver: one per pressed object, away from fingers and the mouse.
 constexpr int kDriverPointerBase = 1000;
 
@@ -61,7 +68,8 @@ SceneObject* FindTarget(World& world, const std::string& word, bool needRect, st
 json Answer(const SceneObject& o) { return {{"ok", true}, {"object", o.Id().Packed()}, {"name", o.Name()}}; }
 
 json PressCommand(DriverContext& ctx, const DriverArgs& args, bool press, bool release) {
-  if (args.words.size() != 1) return DriverError("usage: click|press|release NAME (or #ID)");
+  const char* usage = "usage: click|press|release NAME (or #ID)";
+  if (args.words.size() != 1) return DriverError(usage);
   World& world = ctx.GetWorld();
   UISystem& ui = world.GetSystem<UISystem>();
   std::string error;
@@ -93,13 +101,14 @@ json PressCommand(DriverContext& ctx, const DriverArgs& args, bool press, bool r
 }
 
 [[maybe_unused]] const bool kClick = RegisterDriverCommand(
-    "click", [](DriverContext& ctx, const DriverArgs& a) { return PressCommand(ctx, a, true, true); });
+    "click", [](DriverContext& ctx, const DriverArgs& a) { return PressCommand(ctx, After(a, "click"), true, true); });
 [[maybe_unused]] const bool kPress = RegisterDriverCommand(
-    "press", [](DriverContext& ctx, const DriverArgs& a) { return PressCommand(ctx, a, true, false); });
+    "press", [](DriverContext& ctx, const DriverArgs& a) { return PressCommand(ctx, After(a, "press"), true, false); });
 [[maybe_unused]] const bool kRelease = RegisterDriverCommand(
-    "release", [](DriverContext& ctx, const DriverArgs& a) { return PressCommand(ctx, a, false, true); });
+    "release", [](DriverContext& ctx, const DriverArgs& a) { return PressCommand(ctx, After(a, "release"), false, true); });
 
-[[maybe_unused]] const bool kTap = RegisterDriverCommand("tap", [](DriverContext& ctx, const DriverArgs& a) -> json {
+[[maybe_unused]] const bool kTap = RegisterDriverCommand("tap", [](DriverContext& ctx, const DriverArgs& args) -> json {
+  const DriverArgs a = After(args, "tap");
   if (a.words.empty() || a.words.size() > 2) return DriverError("usage: tap ID [HOLD]");
   float hold = 0.1f;
   if (a.words.size() == 2) {
@@ -144,7 +153,8 @@ bool ParseFloat(const std::string& s, float& out) {
   }
 }
 
-[[maybe_unused]] const bool kStick = RegisterDriverCommand("stick", [](DriverContext& ctx, const DriverArgs& a) -> json {
+[[maybe_unused]] const bool kStick = RegisterDriverCommand("stick", [](DriverContext& ctx, const DriverArgs& args) -> json {
+  const DriverArgs a = After(args, "stick");
   const char* usage = "usage: stick move X Y | stick look X Y | stick look release";
   if (a.words.size() < 2) return DriverError(usage);
   UISystem& ui = ctx.GetWorld().GetSystem<UISystem>();
@@ -172,7 +182,8 @@ bool ParseFloat(const std::string& s, float& out) {
   return DriverError(usage);
 });
 
-[[maybe_unused]] const bool kKey = RegisterDriverCommand("key", [](DriverContext&, const DriverArgs& a) -> json {
+[[maybe_unused]] const bool kKey = RegisterDriverCommand("key", [](DriverContext&, const DriverArgs& args) -> json {
+  const DriverArgs a = After(args, "key");
   if (a.words.size() != 2 || (a.words[1] != "down" && a.words[1] != "up")) return DriverError("usage: key NAME down|up");
   const SDL_Scancode code = ScancodeFromName(a.words[0]);
   if (code == SDL_SCANCODE_UNKNOWN) return DriverError("unknown key '" + a.words[0] + "'");

@@ -30,6 +30,7 @@ class DriverCommandsTest : public UiTest {
     size_t space = line.find(' ');
     word = line.substr(0, space);
     args.rest = space == std::string::npos ? "" : line.substr(space + 1);
+    args.words.push_back(word);  // the driver passes the command word first
     for (size_t i = space; i != std::string::npos && i < line.size();) {
       const size_t start = i + 1;
       const size_t end = line.find(' ', start);
