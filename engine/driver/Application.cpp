@@ -39,11 +39,31 @@ bool Application::Initialise() {
   AudioSystem::SetHeadless(mOptions.headless);
   Prefs::OpenDefault(Paths::PrefsFile());
 
+  mWindowed = !mOptions.headless;
+  if (mWindowed) {
+    mWindow = std::make_unique<Window>();
+    WindowSettings settings;
+    settings.fullscreen = mOptions.fullscreen;
+    if (!mWindow->Open(settings)) {
+      LogWarning("no window could be opened: running headless instead");
+      mWindow.reset();
+      mWindowed = false;
+      mOptions.headless = true;
+      AppServices::SetHeadless(true);
+      AudioSystem::SetHeadless(true);
+    }
+  }
+
   mWorld = std::make_unique<World>();
   Content::Install(*mWorld);
   // The navmesh of each scene is cached, so a second start does not rebuild it.
   mWorld->GetSystem<NavigationSystem>().SetCacheDirectory((Paths::CacheDir() / "navmesh").string());
-  mWindowed = !mOptions.headless;
+  mWorld->GetSystem<ui::UISystem>();
+  if (mWindowed) {
+    Input::Instance().AttachToWindow();
+    mWorld->GetSystem<RenderSystem>();
+    mWorld->SetRendering(true);
+  }
 
   const std::string first = !mOptions.scene.empty() ? mOptions.scene
                             : Content::BuildOrder().empty() ? std::string()
