@@ -58,7 +58,8 @@ const std::map<std::string, Shape>& Shapes() {
       {"Icons/Settings",
        [](Vec2 p) {
          float d = Circle(p, {0, 0}, 0.3f);
-         for (int i = 0; i < 8; ++i) d = Union(d, Box(p, {0, 0}, {0.07f, 0.42f}, float(i) * 22.5f, 0.02f));
+         // Four bars through the middle make eight teeth.
+         for (int i = 0; i < 4; ++i) d = Union(d, Box(p, {0, 0}, {0.085f, 0.43f}, float(i) * 45.0f, 0.02f));
          return Subtract(d, Circle(p, {0, 0}, 0.13f));
        }},
       {"Icons/Heart",
@@ -144,7 +145,8 @@ const std::vector<std::string>& ProceduralSpriteNames() {
       const Vec2 p((float(x) + 0.5f) / float(size) - 0.5f, 0.5f - (float(y) + 0.5f) / float(size));
       float alpha = 0.0f;
       if (it == Shapes().end()) {
-        alpha = p.y + 0.5f;  // gradient: opaque at the top, clear at the bottom
+        // Gradient: opaque in the top row, clear in the bottom one.
+        alpha = size > 1 ? 1.0f - float(y) / float(size - 1) : 1.0f;
       } else {
         alpha = Clamp(0.5f - it->second(p) * float(size), 0.0f, 1.0f);  // one pixel of edge blending
       }
