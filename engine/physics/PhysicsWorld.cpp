@@ -110,6 +110,7 @@ struct ColliderState {
   Collider* collider = nullptr;
   CharacterController* controller = nullptr;  // same object when the collider is a controller
   uint64_t serial = 0;
+  size_t index = 0;  // position in the world's list
   std::unique_ptr<btCollisionShape> shape;  // null for an empty mesh
   std::unique_ptr<btConvexShape> sweepShape;  // controllers: the capsule grown by the skin width
   std::vector<btScalar> meshVertices;
@@ -147,6 +148,8 @@ struct PhysicsWorld::Impl {
   };
   using Key = std::pair<uint64_t, uint64_t>;
   std::map<Key, Overlap> overlaps;
+  std::vector<ColliderState*> movers;  // the dynamic colliders, rebuilt when moversDirty
+  bool moversDirty = true;
   bool attachDirty = false;
   bool warnedMesh = false;
 
@@ -316,9 +319,23 @@ struct PhysicsWorld::Impl {
 
   void SyncAll(bool promote) {
     if (attachDirty) RefreshAttachments();
-    for (auto& s : colliders) {
-      if (promote || s->dynamic) SyncOne(*s, promote);
+    if (promote) {
+      for (auto& s : colliders) {
+        const bool wasDynamic = s->dynamic;
+        SyncOne(*s, true);
+        if (s->dynamic != wasDynamic) moversDirty = true;
+      }
+      return;
     }
+    // Queries between steps only follow colliders that are known to move.
+    if (moversDirty) {
+      movers.clear();
+      for (auto& s : colliders) {
+        if (s->dynamic) movers.push_back(s.get());
+      }
+      moversDirty = false;
+    }
+    for (ColliderState* s : movers) SyncOne(*s, false);
   }
 
   // ---- bodies ----
@@ -368,6 +385,7 @@ struct PhysicsWorld::Impl {
 
   void RefreshAttachments() {
     attachDirty = false;
+    moversDirty = true;
     for (auto& s : colliders) {
       Rigidbody* rb = NearestRigidbody(*s->collider);
       BodyState* body = (rb && rb->mState && !rb->isKinematic) ? rb->mState : nullptr;
@@ -538,6 +556,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.dynamic = c.mMoved || rb || HasController(c);
   s.syncedVersion = c.GetTransform().WorldVersion();
   c.mState = &s;
+  mImpl->moversDirty = true;
+  s.index = mImpl->colliders.size();
   mImpl->colliders.push_back(std::move(st));
   mImpl->BuildShape(s);
   if (s.shape) s.object->setCollisionShape(s.shape.get());
@@ -564,10 +584,13 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (body) mImpl->TearDownBody(*body);
   mImpl->Extract(*s);
   c.mState = nullptr;
+  mImpl->moversDirty = true;
   auto& v = mImpl->colliders;
-  auto it = std::find_if(v.begin(), v.end(), [s](const auto& p) { return p.get() == s; });
-  std::unique_ptr<ColliderState> owned = std::move(*it);
-  *it = std::move(v.back());
+  std::unique_ptr<ColliderState> owned = std::move(v[s->index]);
+  if (s->index + 1 != v.size()) {
+    v[s->index] = std::move(v.back());
+    v[s->index]->index = s->index;
+  }
   v.pop_back();
   if (body) mImpl->BuildBody(*body);
   owned.reset();
@@ -614,9 +637,13 @@ void PhysicsWorld::OnPhysicsStep(World& /*world*/, float stepSeconds) {
   }
   m.SyncAll(true);
   m.PrepareBodies(stepSeconds, mSettings.gravity);
-  m.world.stepSimulation(stepSeconds, 0, stepSeconds);
-  m.WriteBackBodies();
-  m.SyncAll(true);
+  // The solver walks every object; with no simulated body there is nothing for it to do.
+  const bool simulating = std::any_of(m.bodies.begin(), m.bodies.end(), [](const auto& b) { return b->body != nullptr; });
+  if (simulating) {
+    m.world.stepSimulation(stepSeconds, 0, stepSeconds);
+    m.WriteBackBodies();
+    m.SyncAll(true);
+  }
   m.UpdateTriggers(mSettings.triggerContactSlop);
 }
 
