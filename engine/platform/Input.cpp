@@ -137,7 +137,7 @@ void Input::HandleEvent(const SDL_Event& ev) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      const int64_t key = int64_t(ev.tfinger.touchId) * 7919 + int64_t(ev.tfinger.fingerId);
+      const std::pair<int64_t, int64_t> key(int64_t(ev.tfinger.touchId), int64_t(ev.tfinger.fingerId));
       auto it = mFingers.find(key);
       if (ev.type == SDL_FINGERDOWN) {
         if (it != mFingers.end()) break;

@@ -98,7 +98,7 @@ class Input {
   int mListenerId = 0;
   const void* mAttachedWindow = nullptr;
   std::vector<_SDL_GameController*> mPads;
-  std::map<int64_t, int> mFingers;  // SDL finger id -> our finger number (lowest free, >= 0)
+  std::map<std::pair<int64_t, int64_t>, int> mFingers;  // (touch device, SDL finger) -> finger number (lowest free)
 };
 
 }  // namespace cc
