@@ -481,10 +481,10 @@ struct PhysicsWorld::Impl {
       ColliderState* a = StateOf(oa);
       ColliderState* b = StateOf(ob);
       if (!a || !b || (!a->trigger && !b->trigger) || (!a->dynamic && !b->dynamic)) continue;
-      // Colliders of one object or of one hierarchy (a trigger riding on its carrier) never report each other.
-      const SceneObject& objA = a->collider->Object();
-      const SceneObject& objB = b->collider->Object();
-      if (IsUnder(objA, objB) || IsUnder(objB, objA) || (a->body && a->body == b->body)) continue;
+      // Colliders of one object or of one simulated body never report each other. A trigger riding
+      // under its carrier does report the carrier's own colliders (handlers filter by tag), so an
+      // overlap stays continuous when the hierarchy changes (the player getting into a car).
+      if (&a->collider->Object() == &b->collider->Object() || (a->body && a->body == b->body)) continue;
       OverlapTest test;
       test.slop = slop;
       world.contactPairTest(oa, ob, test);

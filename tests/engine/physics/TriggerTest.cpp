@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "PhysicsFixture.h"
@@ -223,8 +224,8 @@ TEST_F(TriggerTest, controllerWalkingIn_should_BeTheOtherColliderWithItsTag) {
 }
 
 TEST_F(TriggerTest, childTriggerOfAController_should_MakeStaticCollidersReport) {
-  // The car-contact trigger rides under the player; a parked (static) car is reported, the
-  // player's own capsule is not.
+  // The car-contact trigger rides under the player; a parked (static) car is reported, and so is
+  // the player's own capsule (handlers tell them apart by tag).
   SceneObject& player = world.CreateObject("Player");
   player.GetTransform().SetPosition(Vec3(-20, 0, 0));
   player.AddComponent<CharacterController>();
@@ -233,7 +234,26 @@ TEST_F(TriggerTest, childTriggerOfAController_should_MakeStaticCollidersReport) 
   MakeBox("Car", Vec3(-20, 0, 1), Vec3(2.0f));
   world.RunStartPass();
   Step();
-  EXPECT_EQ(handLog->events, (Events{"enter:Car"}));
+  Events got = handLog->events;
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (Events{"enter:Car", "enter:Player"}));
+}
+
+TEST_F(TriggerTest, triggerReparentedUnderWhatItTouches_should_KeepTheOverlapWithoutNewEvents) {
+  // Getting into a car: the player (and its trigger) become children of the car they touch.
+  SceneObject& car = MakeBox("Car", Vec3(0, 0, 30), Vec3(2.0f));
+  car.AddComponent<Rigidbody>()->isKinematic = true;
+  SceneObject& player = MakeBox("Player", Vec3(0, 0, 31), Vec3(1.0f), true);
+  auto* log = player.AddComponent<TriggerLog>();
+  world.RunStartPass();
+  Step();
+  ASSERT_EQ(log->events, (Events{"enter:Car"}));
+  player.GetTransform().SetParent(&car.GetTransform());
+  car.GetTransform().SetPosition(Vec3(0, 0, 40));  // drive
+  Step(2);
+  player.GetTransform().SetParent(nullptr);
+  Step(2);
+  EXPECT_EQ(log->events, (Events{"enter:Car"}));
 }
 
 }  // namespace
