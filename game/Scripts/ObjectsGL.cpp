@@ -41,8 +41,8 @@ bool RegisterComponentRef(const char* name, Ref<T>* ref) {
   TypeRegistry::Instance().AddGlobal(
       {name,
        [ref] { return ref->Get() != nullptr ? Json(ref->Id().Packed()) : Json(nullptr); },
-       [name](const Json&, ReadContext& ctx) {
-         ctx.Error(std::string(name) + " is filled by its component when it starts and cannot be set");
+       [](const Json&, ReadContext& ctx) {
+         ctx.Error("filled by its component when it starts; it cannot be set");
          return false;
        }});
   return true;
