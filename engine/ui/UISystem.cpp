@@ -81,18 +81,42 @@ Vec2 UISystem::ScreenSizeOf(const World& world) {
 
 // ---- Elements ----
 
+void UISystem::RefreshRegistry() {
+  // One walk over the world per frame (or when objects were added or removed) finds the canvases
+  // and joysticks; everything else walks only the canvases' subtrees.
+  const std::pair<int64_t, size_t> stamp(Time::frameCount, mWorld.ObjectCount());
+  if (stamp == mRegistryStamp) return;
+  mRegistryStamp = stamp;
+  mCanvases.clear();
+  mJoysticks.clear();
+  mWorld.ForEachObject([&](SceneObject& o) {
+    if (o.IsDestroyPending()) return;
+    if (Canvas* c = o.GetComponent<Canvas>()) mCanvases.emplace_back(c);
+    for (Joystick* j : o.GetComponents<Joystick>()) mJoysticks.emplace_back(j);
+  });
+}
+
+std::vector<Joystick*> UISystem::ActiveJoysticks() {
+  RefreshRegistry();
+  std::vector<Joystick*> out;
+  for (const Ref<Joystick>& r : mJoysticks)
+    if (Joystick* j = r.Get(); j && j->IsActiveAndEnabled() && !j->Object().IsDestroyPending()) out.push_back(j);
+  return out;
+}
+
 void UISystem::CollectElements() {
   mElements.clear();
+  RefreshRegistry();
   struct Root {
     SceneObject* object;
     int order;
   };
   std::vector<Root> roots;
-  mWorld.ForEachObject([&](SceneObject& o) {
-    if (!o.ActiveInHierarchy() || o.IsDestroyPending()) return;
-    Canvas* c = Enabled<Canvas>(o);
-    if (c && (c->IsRoot() || c->overrideSorting)) roots.push_back({&o, c->EffectiveSortingOrder()});
-  });
+  for (const Ref<Canvas>& r : mCanvases) {
+    Canvas* c = r.Get();
+    if (!c || !c->Enabled() || !c->Object().ActiveInHierarchy() || c->Object().IsDestroyPending()) continue;
+    if (c->IsRoot() || c->overrideSorting) roots.push_back({&c->Object(), c->EffectiveSortingOrder()});
+  }
   std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
   std::function<void(SceneObject&, const Rect&, bool, bool)> visit = [&](SceneObject& o, const Rect& clip, bool clipped,
                                                                         bool isRoot) {
@@ -299,14 +323,10 @@ void UISystem::PadButton(int padButton, bool down) {
 
 // ---- Joysticks ----
 
-Joystick* UISystem::FindJoystick(JoystickRole role) const {
-  Joystick* found = nullptr;
-  mWorld.ForEachObject([&](SceneObject& o) {
-    if (found || !o.ActiveInHierarchy() || o.IsDestroyPending()) return;
-    for (Joystick* j : o.GetComponents<Joystick>())
-      if (!found && j->Enabled() && j->EffectiveRole() == role) found = j;
-  });
-  return found;
+Joystick* UISystem::FindJoystick(JoystickRole role) {
+  for (Joystick* j : ActiveJoysticks())
+    if (j->EffectiveRole() == role) return j;
+  return nullptr;
 }
 
 void UISystem::LookDrag(Vec2 delta) {
@@ -322,7 +342,7 @@ void UISystem::LookDrag(Vec2 delta) {
 }
 
 void UISystem::LookRelease() {
-  for (Joystick* j : mWorld.FindObjectsOfType<Joystick>())
+  for (Joystick* j : ActiveJoysticks())
     if (j->HeldBy() == kLookPointer) j->PointerUp(kLookPointer);
 }
 
@@ -342,7 +362,7 @@ void UISystem::ApplyHeldInput() {
   move += input.MoveStick();
   if (mMoveOverride) move = *mMoveOverride;
   if (glm::length(move) > 1.0f) move = glm::normalize(move);
-  for (Joystick* j : mWorld.FindObjectsOfType<Joystick>())
+  for (Joystick* j : ActiveJoysticks())
     if (j->EffectiveRole() == JoystickRole::Move) j->SetExternalDirection(move);
 
   const Vec2 look = input.LookStick();
@@ -360,7 +380,7 @@ void UISystem::ApplyHeldInput() {
 void UISystem::OnInput(World&) {
   Input& input = Input::Instance();
   input.AttachToWindow();
-  for (Joystick* j : mWorld.FindObjectsOfType<Joystick>()) j->BeginFrame();
+  for (Joystick* j : ActiveJoysticks()) j->BeginFrame();
   for (const InputEvent& e : input.TakeEvents()) {
     switch (e.type) {
       case InputEvent::Type::PointerDown: PointerDown(e.pointerId, e.position); break;
@@ -428,6 +448,7 @@ void UISystem::OnLateUpdate(World&) {
 }
 
 void UISystem::OnSceneLoaded(World&) {
+  mRegistryStamp = {-1, 0};
   mPointers.clear();
   mKeyPresses.clear();
 }

@@ -26,6 +26,7 @@
 namespace cc::ui {
 
 class Button;
+class Canvas;
 class ScrollRect;
 
 /// Tunables of the UI system.
@@ -84,7 +85,9 @@ class UISystem : public EngineSystem {
 
   // Joysticks.
   /// The first active joystick of a role; null when none.
-  Joystick* FindJoystick(JoystickRole role) const;
+  Joystick* FindJoystick(JoystickRole role);
+  /// Every active, enabled joystick.
+  std::vector<Joystick*> ActiveJoysticks();
   /// Move-stick direction from outside (driver), held until changed; nullopt ends it.
   void SetMoveOverride(std::optional<Vec2> direction) { mMoveOverride = direction; }
   /// One look-pad drag of `delta` pixels (mouse capture, right stick, driver); the pad is pressed at
@@ -123,6 +126,7 @@ class UISystem : public EngineSystem {
     bool dragging = false;
   };
   void CollectElements();
+  void RefreshRegistry();
   void Deliver(SceneObject& target, bool down, const PointerEvent& e);
   void BeginPress(int pointerId, SceneObject* hitUi, Vec2 pixel, bool pickWorld);
   void ApplyHeldInput();
@@ -137,6 +141,9 @@ class UISystem : public EngineSystem {
   bool mPadLooking = false;
   Vec2 mLookPixel{0.0f};  // where the virtual look pointer is, pixels
   WorldPicker mPicker;
+  std::vector<Ref<Canvas>> mCanvases;      // every canvas, in hierarchy order
+  std::vector<Ref<Joystick>> mJoysticks;   // every joystick
+  std::pair<int64_t, size_t> mRegistryStamp{-1, 0};  // frame and object count of the last walk
 };
 
 }  // namespace cc::ui
