@@ -32,13 +32,11 @@ void Button::Invoke(const std::vector<ButtonBinding>& bindings, const std::strin
   }
 }
 
-namespace {
-void CallAll(const std::vector<Button::Listener>& listeners) {
-  const std::vector<Button::Listener> copy = listeners;
-  for (const auto& fn : copy)
-    if (fn) fn();
+void Button::CallAll(const std::vector<Owned>& listeners) {
+  const std::vector<Owned> copy = listeners;
+  for (const Owned& l : copy)
+    if (l.fn && (!l.owned || l.owner.Get())) l.fn();
 }
-}  // namespace
 
 void Button::Press() {
   if (!interactable || !IsActiveAndEnabled()) return;

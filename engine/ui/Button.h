@@ -37,10 +37,12 @@ class Button : public Component {
   std::vector<ButtonBinding> onRelease;  ///< Called when that press ends, wherever the pointer is.
 
   using Listener = std::function<void()>;
-  /// C++ listeners, called after the bindings. They may destroy or deactivate objects (also this one).
-  void AddClickListener(Listener fn) { mClick.push_back(std::move(fn)); }
-  void AddPressListener(Listener fn) { mPress.push_back(std::move(fn)); }
-  void AddReleaseListener(Listener fn) { mRelease.push_back(std::move(fn)); }
+  /// C++ listeners, called after the bindings. They may destroy or deactivate objects (also this
+  /// one). With an `owner`, a listener is called only while that component exists (so it may
+  /// capture it); without one it must capture nothing that can die first.
+  void AddClickListener(Listener fn, Component* owner = nullptr) { mClick.push_back({std::move(fn), Ref<Component>(owner), owner != nullptr}); }
+  void AddPressListener(Listener fn, Component* owner = nullptr) { mPress.push_back({std::move(fn), Ref<Component>(owner), owner != nullptr}); }
+  void AddReleaseListener(Listener fn, Component* owner = nullptr) { mRelease.push_back({std::move(fn), Ref<Component>(owner), owner != nullptr}); }
 
   /// Held by a pointer or key now.
   bool IsPressed() const { return mPressCount > 0; }
@@ -63,7 +65,13 @@ class Button : public Component {
  private:
   int mPressCount = 0;
   bool mClickCancelled = false;
-  std::vector<Listener> mClick, mPress, mRelease;
+  struct Owned {
+    Listener fn;
+    Ref<Component> owner;
+    bool owned;
+  };
+  static void CallAll(const std::vector<Owned>& listeners);
+  std::vector<Owned> mClick, mPress, mRelease;
 };
 
 }  // namespace cc::ui

@@ -75,7 +75,8 @@ void Joystick::PointerDrag(int pointerId, Vec2 pixel) {
   mFrameDelta += delta;
   Process(pixel);
   const auto listeners = mDragListeners;
-  for (const auto& fn : listeners) fn(delta);
+  for (const auto& l : listeners)
+    if (l.Alive()) l.fn(delta);
 }
 
 void Joystick::PointerUp(int pointerId) {
@@ -99,7 +100,8 @@ void Joystick::Process(Vec2 pixel) {
 
 void Joystick::NotifyMoved(bool value) {
   const auto listeners = mMovedListeners;
-  for (const auto& fn : listeners) fn(value);
+  for (const auto& l : listeners)
+    if (l.Alive()) l.fn(value);
 }
 
 void Joystick::PlaceHandle() {

@@ -48,10 +48,17 @@ class Joystick : public Component {
   /// The resolved role (Auto resolved by type).
   JoystickRole EffectiveRole() const;
 
-  /// Called with true for each processed touch position and with false on release.
-  void AddMovedListener(std::function<void(bool moved)> fn) { mMovedListeners.push_back(std::move(fn)); }
-  /// Called with each drag's delta in pixels (y up).
-  void AddDragListener(std::function<void(Vec2 deltaPixels)> fn) { mDragListeners.push_back(std::move(fn)); }
+  /// Called with true for each processed touch position and with false on release. With an
+  /// `owner`, the listener is called only while that component exists (so it may capture it);
+  /// without one it must capture nothing that can die first. Listeners may not add listeners.
+  ///   pad->AddMovedListener([](bool m) { Player::Moved = m; });
+  void AddMovedListener(std::function<void(bool moved)> fn, Component* owner = nullptr) {
+    mMovedListeners.push_back({std::move(fn), Ref<Component>(owner), owner != nullptr});
+  }
+  /// Called with each drag's delta in pixels (y up); `owner` as for AddMovedListener.
+  void AddDragListener(std::function<void(Vec2 deltaPixels)> fn, Component* owner = nullptr) {
+    mDragListeners.push_back({std::move(fn), Ref<Component>(owner), owner != nullptr});
+  }
 
   /// Direction used while no finger holds the stick (keys, gamepad, driver); clamped to the unit circle.
   void SetExternalDirection(Vec2 direction);
@@ -95,8 +102,15 @@ class Joystick : public Component {
   Vec2 mFrameDelta{0.0f};
   Vec2 mRestPosition{0.0f};  // anchoredPosition of a dynamic background before the press
   bool mHasRest = false;
-  std::vector<std::function<void(bool)>> mMovedListeners;
-  std::vector<std::function<void(Vec2)>> mDragListeners;
+  template <class Fn>
+  struct Listener {
+    Fn fn;
+    Ref<Component> owner;
+    bool owned;
+    bool Alive() const { return !owned || owner.Get() != nullptr; }
+  };
+  std::vector<Listener<std::function<void(bool)>>> mMovedListeners;
+  std::vector<Listener<std::function<void(Vec2)>>> mDragListeners;
 };
 
 }  // namespace cc::ui

@@ -133,3 +133,22 @@ TEST_F(JoystickTest, virtualLookDrag_should_pressAtTheCentreAndFollowTheDeltas) 
 
 }  // namespace
 }  // namespace cc::ui::testing
+
+namespace cc::ui::testing {
+namespace {
+
+TEST_F(JoystickTest, ownedListener_should_stopOnceItsOwnerIsDestroyed) {
+  Joystick& pad = MakeStick(JoystickType::Dynamic);
+  PointerRecorder* owner = world.CreateObject("Player").AddComponent<PointerRecorder>();
+  int calls = 0;
+  pad.AddMovedListener([owner, &calls](bool) { ++calls, ++owner->downs; }, owner);
+  ui().PointerDown(0, {300, 300});
+  EXPECT_EQ(calls, 1);
+  world.Destroy(&owner->Object());
+  world.Frame(0.016f);
+  ui().PointerMove(0, {320, 300});
+  EXPECT_EQ(calls, 1) << "not called with a dangling owner";
+}
+
+}  // namespace
+}  // namespace cc::ui::testing
