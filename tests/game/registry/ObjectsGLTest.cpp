@@ -3,6 +3,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "Scripts/FPSController/FPSController.h"
 
 namespace registry_test {
 namespace {
@@ -177,6 +178,17 @@ TEST_F(ObjectsGLGlobals, componentReference_should_readNullAndRefuseWrites) {
     EXPECT_FALSE(g.set(Json(1), ctx));
     EXPECT_FALSE(ctx.errors.empty());
   }
+}
+
+TEST_F(ObjectsGLGlobals, presentComponentReference_should_readAsItsObjectsId) {
+  cc::World world;
+  cc::SceneObject& player = world.CreateObject("Player");
+  player.SetActive(false);  // the controller never starts here
+  ObjectsGL::_FPSController = player.AddComponent<FPSController>();
+  EXPECT_EQ(GlobalNamed("ObjectsGL._FPSController").get(), Json(player.Id().Packed()));
+  world.Destroy(&player);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(GlobalNamed("ObjectsGL._FPSController").get().is_null());
 }
 
 }  // namespace
