@@ -25,7 +25,7 @@ class DriverContext {
   virtual bool HasWindow() const = 0;
 };
 
-/// Arguments split on spaces after the command word; `rest` is the text after the command word.
+/// The line split on spaces (words[0] is the command word); `rest` is the text after the command word.
 struct DriverArgs {
   std::vector<std::string> words;
   std::string rest;
