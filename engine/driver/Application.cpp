@@ -1,6 +1,7 @@
 #include "engine/driver/Application.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "engine/content/Content.h"
@@ -132,18 +133,27 @@ int Application::RunDriverHeadless() {
 }
 
 int Application::RunDemo() {
-  LogInfo("demo: running " + std::to_string(int(mOptions.demoSeconds)) + " s of game time from scene '" +
-          mWorld->SceneName() + "'");
-  const int frames = int(mOptions.demoSeconds / mOptions.dt);
+  // The demo is a driver script (content/demo.txt): the same commands a tester would type.
+  const std::string scriptPath = Content::Root() + "/demo.txt";
+  std::ifstream script(scriptPath);
+  LogInfo("demo: playing " + scriptPath + " from scene '" + mWorld->SceneName() + "'");
+  std::string line;
+  while (!mQuit && script && std::getline(script, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
+    const std::string answer = mDriver->Execute(line);
+    LogInfo("demo: " + line + " -> " + answer);
+    if (mDriver->QuitRequested()) mQuit = true;
+  }
+  // Then let the city live for the rest of the demo time, reporting now and then.
   const int every = std::max(1, int(5.0f / mOptions.dt));
-  for (int i = 0; i < frames && !mQuit; ++i) {
+  for (int i = 0; !mQuit && Time::time < mOptions.demoSeconds; ++i) {
     Frame();
     if (i % every == 0) {
       LogInfo("demo: t=" + std::to_string(int(Time::time)) + " s, scene '" + mWorld->SceneName() + "', " +
               std::to_string(mWorld->ObjectCount()) + " objects");
     }
   }
-  LogInfo("demo: finished");
+  LogInfo("demo: finished after " + std::to_string(int(Time::time)) + " s of game time");
   return 0;
 }
 
