@@ -62,7 +62,7 @@ void FPSController::Start() {
   if (Camera* cam = _cameraR.Get()) cameraR = &cam->Object();
 
   // The look pad tells us about every processed touch position and about the release.
-  if (ui::Joystick* pad = MoveJoystick2.Get()) pad->AddMovedListener([](bool moved) { FPSController::Moved = moved; });
+  if (ui::Joystick* pad = MoveJoystick2.Get()) pad->AddMovedListener([](bool moved) { FPSController::Moved = moved; }, this);
 
   CharacterController* cc = m_CharacterController.Get();
   if (cc) cc->SetEnabled(false);
