@@ -1,0 +1,147 @@
+// The real city: loads "Map0" from the repository's content headless, runs two seconds and checks
+// that the player stands on the ground at the spawn, the on-foot controls are wired, the goal
+// points are open ground reachable on the navmesh, and the navigation areas are where they belong.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/content/Content.h"
+#include "engine/core/World.h"
+#include "engine/navigation/NavAreas.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Paths.h"
+#include "engine/ui/Joystick.h"
+#include "PlayerFixture.h"
+#include "Scripts/FPSController/FPSController.h"
+#include "Scripts/ObjectsGL.h"
+
+namespace player_test {
+namespace {
+
+using cc::Vec3;
+
+constexpr Vec3 kGoals[] = {
+    {11.87822f, 0.300065f, 11.31f},          // stage 0: open ground on the outskirts
+    {-205.2959f, 0.299962f, -208.6432f},     // stage 1
+    {-103.62f, 0.150049f, 14.43f},           // stage 3: the hospital yard
+    {-38.97f, 0.17f, -320.87f},              // stage 4: the yard south of town
+};
+
+class Map0Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cc::AudioSystem::SetHeadless(true);
+    ResetPlayerGlobals();
+    std::string pattern = (std::filesystem::temp_directory_path() / "cc-map0-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    sDir = new std::filesystem::path(pattern);
+    cc::Paths::SetDataDirOverride(*sDir);  // the navmesh cache goes here
+    cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
+    cc::Content::ClearCache();
+    sWorld = new cc::World();
+    cc::Content::Install(*sWorld);
+    sLoaded = sWorld->LoadSceneImmediately("Map0");
+    for (int i = 0; i < 120 && sLoaded; ++i) sWorld->Frame(1.0f / 60.0f);
+  }
+  static void TearDownTestSuite() {
+    delete sWorld;
+    sWorld = nullptr;
+    cc::Paths::SetDataDirOverride({});
+    std::error_code ec;
+    std::filesystem::remove_all(*sDir, ec);
+    delete sDir;
+    ResetPlayerGlobals();
+  }
+  void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
+
+  static cc::World& W() { return *sWorld; }
+  static cc::NavigationSystem* Nav() { return W().FindSystem<cc::NavigationSystem>(); }
+
+  static inline cc::World* sWorld = nullptr;
+  static inline std::filesystem::path* sDir = nullptr;
+  static inline bool sLoaded = false;
+};
+
+TEST_F(Map0Test, twoSecondsAfterLoad_should_haveThePlayerStandingOnTheGroundAtSpawn) {
+  cc::SceneObject* spawn = W().FindByName("Spawn");
+  ASSERT_NE(spawn, nullptr);
+  EXPECT_EQ(spawn->Tag(), "Spawn");
+  auto* fps = W().FindObjectOfType<FPSController>();
+  ASSERT_NE(fps, nullptr);
+  EXPECT_EQ(ObjectsGL::_FPSController.Get(), fps);
+  EXPECT_EQ(fps->Object().Tag(), "Player");
+  const Vec3 p = fps->GetTransform().Position();
+  const Vec3 s = spawn->GetTransform().Position();
+  EXPECT_LT(std::hypot(p.x - s.x, p.z - s.z), 0.05f);
+  EXPECT_NEAR(p.y, s.y, 0.1f);  // on the sidewalk, not sunk into it nor floating
+  ASSERT_NE(fps->m_CharacterController.Get(), nullptr);
+  EXPECT_TRUE(fps->m_CharacterController->isGrounded);
+  EXPECT_EQ(ObjectsGL::_Lifes, 100);  // the map start-up ran
+}
+
+TEST_F(Map0Test, onFootControls_should_beFixedMoveStickAndDynamicLookPadUnderTheCanvas) {
+  auto* fps = W().FindObjectOfType<FPSController>();
+  ASSERT_NE(fps, nullptr);
+  cc::ui::Joystick* move = fps->MoveJoystick.Get();
+  cc::ui::Joystick* look = fps->MoveJoystick2.Get();
+  ASSERT_NE(move, nullptr);
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(move->joystickType, cc::ui::JoystickType::Fixed);
+  EXPECT_EQ(look->joystickType, cc::ui::JoystickType::Dynamic);
+  cc::SceneObject* canvas = W().FindByName("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(ObjectsGL::_Canvas.Get(), canvas);
+  ASSERT_NE(fps->_CanvasControll.Get(), nullptr);
+  EXPECT_TRUE(fps->_CanvasControll->GetTransform().IsChildOf(canvas->GetTransform()));
+  EXPECT_TRUE(move->Object().GetTransform().IsChildOf(fps->_CanvasControll->GetTransform()));
+  EXPECT_TRUE(look->Object().GetTransform().IsChildOf(fps->_CanvasControll->GetTransform()));
+  // The look pad lies over the right part of the screen, the move stick bottom left.
+  const auto* lookRect = look->GetComponent<cc::ui::RectTransform>();
+  const auto* moveRect = move->GetComponent<cc::ui::RectTransform>();
+  EXPECT_GT(lookRect->CanvasRect().Center().x, 1920.0f * 0.6f);
+  EXPECT_LT(moveRect->CanvasRect().Center().x, 1920.0f * 0.25f);
+  EXPECT_LT(moveRect->CanvasRect().Center().y, 1080.0f * 0.4f);
+}
+
+TEST_F(Map0Test, navmesh_should_existWithRoadsAndSidewalksInTheirAreas) {
+  cc::NavigationSystem* nav = Nav();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_TRUE(nav->HasNavMesh());
+  cc::NavMeshHit hit;
+  ASSERT_TRUE(nav->SamplePosition({-8.0f, 0.0f, -30.0f}, 1.0f, cc::NavAreas::AllAreas, hit));  // a carriageway
+  EXPECT_EQ(hit.area, cc::NavAreas::Road);
+  ASSERT_TRUE(nav->SamplePosition({-1.5f, 0.15f, -30.0f}, 1.0f, cc::NavAreas::AllAreas, hit));  // its sidewalk
+  EXPECT_EQ(hit.area, cc::NavAreas::Walkable);
+}
+
+TEST_F(Map0Test, everyGoalPoint_should_beOpenGroundReachableFromSpawn) {
+  cc::NavigationSystem* nav = Nav();
+  ASSERT_NE(nav, nullptr);
+  const Vec3 spawn = W().FindByName("Spawn")->GetTransform().Position();
+  for (const Vec3& goal : kGoals) {
+    SCOPED_TRACE(::testing::Message() << "goal " << goal.x << ", " << goal.z);
+    cc::RaycastHit hit;
+    ASSERT_TRUE(cc::Physics::Raycast(goal + Vec3(0.0f, 80.0f, 0.0f), cc::Vectors::Down, 200.0f, hit));
+    EXPECT_LT(hit.point.y, 0.5f) << "something stands on the goal point: " << hit.Object()->Name();
+    cc::NavMeshPath path;
+    ASSERT_TRUE(nav->CalculatePath(spawn, goal, cc::NavAreas::AllAreas, path));
+    EXPECT_TRUE(path.complete);
+    ASSERT_FALSE(path.corners.empty());
+    EXPECT_LT(std::hypot(path.corners.back().x - goal.x, path.corners.back().z - goal.z), 1.0f);
+  }
+}
+
+TEST_F(Map0Test, namedPlaces_should_bePresentForLaterContent) {
+  for (const char* name : {"HospitalGate", "RoadBlockPlace", "WeaponShopPlace", "DeliveryPointPlace", "AmbulancePlace",
+                           "CarSpawnPoints", "ParkingSpots", "PeopleSpawnPoints", "BanditSpawnPoints", "GameStart"}) {
+    EXPECT_NE(W().FindByName(name), nullptr) << name;
+  }
+  EXPECT_NE(W().FindByName("HudMap"), nullptr);
+}
+
+}  // namespace
+}  // namespace player_test
