@@ -158,13 +158,13 @@ inline const std::vector<Entry>& Entries() {
     for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), later);
     add(Kind::Template, Templates::GrenadeExplosionFire, later);
     add(Kind::Template, Templates::FXshoot, later);
-    add(Kind::Template, Templates::SoundShoot, later);
-    add(Kind::Template, Templates::SoundBag, later);
-    add(Kind::Template, Templates::SoundCoins, later);
-    add(Kind::Template, Templates::SoundEating, later);
-    add(Kind::Template, Templates::SoundDeath, later);
-    add(Kind::Template, Templates::SoundHorrorSee, later);
-    add(Kind::Template, Templates::SoundKick, later);
+    add(Kind::Template, Templates::SoundShoot, now);
+    add(Kind::Template, Templates::SoundBag, now);
+    add(Kind::Template, Templates::SoundCoins, now);
+    add(Kind::Template, Templates::SoundEating, now);
+    add(Kind::Template, Templates::SoundDeath, now);
+    add(Kind::Template, Templates::SoundHorrorSee, now);
+    add(Kind::Template, Templates::SoundKick, now);
 
     add(Kind::Tag, Tags::Player, now);
     add(Kind::Tag, Tags::Spawn, now);
