@@ -15,7 +15,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/WorldLabel.h"
 #include "support/TestWorld.h"
+
+// SDL's video start-up opens D-Bus, whose library keeps a buffer for the life of the process
+// even after SDL_Quit; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace cc::test {
 namespace {
@@ -176,6 +181,30 @@ TEST_F(RenderWindow, rendered_street_should_show_sky_shapes_and_shadows) {
   const Rgb dark = At(img, sShadow), bright = At(img, sLit);
   EXPECT_LT(dark.Luma() * 10, bright.Luma() * 8) << "shadow " << dark.Luma() << " vs lit " << bright.Luma();
 }
+
+#if __has_include("engine/text/TextShaper.h")
+TEST_F(RenderWindow, world_label_should_draw_its_text_in_the_scene) {
+  BuildStreet();
+  SceneObject& sign = world.CreateObject("Sign");
+  sign.GetTransform().SetPosition({-6, 3.6f, 4});
+  auto* label = sign.AddComponent<WorldLabel>();
+  label->text = "<b>Hospital</b>";
+  label->color = {1.0f, 1.0f, 1.0f, 1.0f};
+  label->fontSize = 1.2f;
+  label->faceCamera = true;
+  const RgbaImage img = Render("label.png");
+  EXPECT_GT(world.GetSystem<RenderSystem>().Stats().labelGlyphs, 5);
+  // White glyph pixels around the sign's place, against the bluish sky and the buildings.
+  const Vec3 at = camera->WorldToScreenPoint(sign.GetTransform().Position());
+  int white = 0;
+  for (int dy = -25; dy <= 25; ++dy)
+    for (int dx = -90; dx <= 90; ++dx) {
+      const Rgb p = At(img, at + Vec3(dx, dy, 0));
+      if (p.r > 235 && p.g > 235 && p.b > 235) ++white;
+    }
+  EXPECT_GT(white, 150) << "the label's text is drawn where the sign stands";
+}
+#endif
 
 TEST_F(RenderWindow, hidden_object_and_ui_overlay_should_follow_their_state) {
   BuildStreet();
