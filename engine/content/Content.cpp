@@ -107,7 +107,7 @@ class Builder {
       o = &mWorld.CreateObject(d.value("name", std::string("Object")), parent);
     }
     const std::string myPath = path.empty() ? o->Name() : path;
-    Apply(d, *o, myPath, depth);
+    Apply(d, *o, myPath, depth, d.contains("template"));
     return o;
   }
 
@@ -170,7 +170,9 @@ class Builder {
     return FieldCodec<Vec3>::FromJson(d[key], out, ctx);
   }
 
-  void Apply(const Json& d, SceneObject& o, const std::string& path, int depth) {
+  // `overrides`: the object came from a template, so a component of a type it already has is an
+  // override of that component; otherwise every entry adds a component.
+  void Apply(const Json& d, SceneObject& o, const std::string& path, int depth, bool overrides) {
     static const char* const kKnown[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                          "components", "children", "template", "comment"};
     for (const auto& [key, value] : d.items()) {
@@ -202,7 +204,8 @@ class Builder {
       if (!d["components"].is_array()) {
         Error(path, "\"components\" must be an array");
       } else {
-        for (const Json& cd : d["components"]) ApplyComponent(cd, o, path);
+        const size_t before = o.Components().size();
+        for (const Json& cd : d["components"]) ApplyComponent(cd, o, path, overrides ? before : 0);
       }
     }
     if (d.contains("children")) {
@@ -221,7 +224,8 @@ class Builder {
     }
   }
 
-  void ApplyComponent(const Json& cd, SceneObject& o, const std::string& path) {
+  // Components [0, overridable) of `o` came from its template and may be overridden.
+  void ApplyComponent(const Json& cd, SceneObject& o, const std::string& path, size_t overridable) {
     if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string()) {
       Error(path, "a component entry needs a \"type\" string");
       return;
@@ -238,7 +242,8 @@ class Builder {
     }
     // An override of a template's component of the same type, or a new one.
     Component* c = nullptr;
-    for (const auto& existing : o.Components()) {
+    for (size_t i = 0; i < overridable && i < o.Components().size(); ++i) {
+      const auto& existing = o.Components()[i];
       if (existing->Type() == type && !existing->IsDestroyed()) c = existing.get();
     }
     if (!c) c = o.AddComponent(typeName);

@@ -107,6 +107,16 @@ TEST_F(ContentFixture, nested_template_should_take_overrides) {
   EXPECT_EQ(c->GetComponent<Probe>()->label, "crate");
 }
 
+TEST_F(ContentFixture, plain_object_should_keep_two_components_of_one_type) {
+  Write("scenes/Twin.json", R"({"objects": [{"name": "Two", "components": [
+      {"type": "Probe", "count": 1}, {"type": "Probe", "count": 2}]}]})");
+  ASSERT_TRUE(world.LoadSceneImmediately("Twin"));
+  const auto probes = world.FindByName("Two")->GetComponents<Probe>();
+  ASSERT_EQ(probes.size(), 2u);
+  EXPECT_EQ(probes[0]->count, 1);
+  EXPECT_EQ(probes[1]->count, 2);
+}
+
 struct BadContentCase {
   const char* name;
   const char* objects;

@@ -1,6 +1,7 @@
 // The automation protocol: one JSON object per command line, in-process and through the executable.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors,
                                            ErrorCase{"call Gadget Counter._Nope", "no handler"},
                                            ErrorCase{"global Statics.Nope", "no global"},
                                            ErrorCase{"spawn No/Such", "no template"},
-                                           ErrorCase{"load Nowhere", "no scene"}));
+                                           ErrorCase{"load Nowhere", "no scene"}),
+                         [](const auto& info) {
+                           std::string name = info.param.line;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 TEST_F(DriverFixture, globals_should_read_and_write_static_members) {
   EXPECT_EQ(Run("global Statics.Score")["value"].get<int>(), 3);
