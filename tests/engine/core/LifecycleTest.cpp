@@ -26,10 +26,9 @@ class Spawner : public Component {
 
 class SelfDestroyer : public Component {
  public:
-  bool ranAfterDestroy = false;
   void Update() override {
     GetWorld().Destroy(&Object());
-    ranAfterDestroy = true;  // the rest of the step still runs
+    Log().push_back("destroyer:RestOfUpdate");  // the rest of the step still runs
   }
 };
 
@@ -59,15 +58,16 @@ TEST_F(Lifecycle, object_created_during_update_should_start_in_same_frame) {
 
 TEST_F(Lifecycle, destroy_should_take_effect_at_end_of_frame) {
   SceneObject& o = world.CreateObject("a");
-  auto* d = o.AddComponent<SelfDestroyer>();
+  o.AddComponent<SelfDestroyer>();
   SceneObject& child = world.CreateObject("child", &o);
   child.AddComponent<Recorder>()->label = "child";
   const ObjectId id = o.Id();
   const ObjectId childId = child.Id();
   Step();  // start pass, update destroys
-  EXPECT_TRUE(d->ranAfterDestroy);
+  EXPECT_NE(std::find(Log().begin(), Log().end(), "destroyer:RestOfUpdate"), Log().end());
   EXPECT_EQ(world.Find(id), nullptr);
   EXPECT_EQ(world.Find(childId), nullptr) << "children go with their parent";
+  std::erase(Log(), "destroyer:RestOfUpdate");
   EXPECT_THAT(Log(), ElementsAre("child:OnEnable", "child:Start", "child:Update", "child:OnDisable", "child:OnDestroy"));
 }
 
