@@ -139,7 +139,7 @@ Json CmdFind(DriverContext& ctx, const DriverArgs& a) {
 
 Json CmdInspect(DriverContext& ctx, const DriverArgs& a) {
   if (a.words.size() < 2) return DriverError("inspect needs an object id");
-  SceneObject* o = FindObjectBySpec(ctx.GetWorld(), a.words[1]);
+  SceneObject* o = FindObjectByName(ctx.GetWorld(), a.words[1]);
   if (!o) return DriverError("no object '" + a.words[1] + "'");
   Json comps = Json::object();
   comps["Transform"] = TransformJson(o->GetTransform());
@@ -171,7 +171,7 @@ Json CmdInspect(DriverContext& ctx, const DriverArgs& a) {
 
 Json CmdSet(DriverContext& ctx, const DriverArgs& a) {
   if (a.words.size() < 4) return DriverError("use set ID Component.field JSON");
-  SceneObject* o = FindObjectBySpec(ctx.GetWorld(), a.words[1]);
+  SceneObject* o = FindObjectByName(ctx.GetWorld(), a.words[1]);
   if (!o) return DriverError("no object '" + a.words[1] + "'");
   std::string type, field;
   if (!SplitMember(a.words[2], type, field)) return DriverError("name the field as Component.field");
@@ -230,7 +230,7 @@ Json CmdSetGlobal(DriverContext&, const DriverArgs& a) {
 
 Json CmdCall(DriverContext& ctx, const DriverArgs& a) {
   if (a.words.size() < 3) return DriverError("use call ID Component.method");
-  SceneObject* o = FindObjectBySpec(ctx.GetWorld(), a.words[1]);
+  SceneObject* o = FindObjectByName(ctx.GetWorld(), a.words[1]);
   if (!o) return DriverError("no object '" + a.words[1] + "'");
   std::string type, method;
   if (!SplitMember(a.words[2], type, method)) return DriverError("name the handler as Component.method");
@@ -290,9 +290,9 @@ Json DescribeObject(const SceneObject& o) {
           {"position", Vec3Json(o.GetTransform().Position())}};
 }
 
-SceneObject* FindObjectBySpec(World& world, const std::string& spec) {
-  if (spec.empty()) return nullptr;
-  const std::string digits = spec[0] == '#' ? spec.substr(1) : spec;
+SceneObject* FindObjectByName(World& world, const std::string& nameOrId) {
+  if (nameOrId.empty()) return nullptr;
+  const std::string digits = nameOrId[0] == '#' ? nameOrId.substr(1) : nameOrId;
   if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
     uint64_t v = 0;
     try {
@@ -302,7 +302,7 @@ SceneObject* FindObjectBySpec(World& world, const std::string& spec) {
     }
     return world.Find(ObjectId::FromPacked(v));
   }
-  return world.FindByName(spec, true);
+  return world.FindByName(nameOrId, true);
 }
 
 std::string Driver::Execute(const std::string& rawLine) {

@@ -22,6 +22,6 @@ class Driver {
 /// JSON description of an object as `find` lists it: id, name, tag, active, position.
 nlohmann::json DescribeObject(const class SceneObject& o);
 /// An object named by "#ID", a numeric id or a name (first match, inactive ones too); null when none.
-class SceneObject* FindObjectBySpec(class World& world, const std::string& spec);
+class SceneObject* FindObjectByName(class World& world, const std::string& nameOrId);
 
 }  // namespace cc

@@ -89,8 +89,8 @@ void main() {
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 v = normalize(uCameraPos - vWorldPos);
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * sun;
-  vec3 lit = albedo * (uSunColor * sun + ambient) + uSunColor * spec;
+  float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * sun;
+  vec3 lit = albedo * (uSunColor * sun + ambient) + uSunColor * specular;
   lit = mix(lit, vColor, clamp(vParams.x, 0.0, 1.0));
   float d = length(uCameraPos - vWorldPos);
   float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);

@@ -156,9 +156,9 @@ int FontLibrary::FindInstalled(const std::string& family, bool bold, std::string
 void FontLibrary::LoadRoles() {
   bool any = false;
   for (int role = 0; role < RoleCount; ++role) {
-    const RoleSpec& spec = kRoleSpecs[role];
+    const RoleSpec& wanted = kRoleSpecs[role];
     for (int bold = 0; bold < 2; ++bold) {
-      for (const char* family : spec.families) {
+      for (const char* family : wanted.families) {
         const int id = FindInstalled(family, bold != 0, nullptr);
         if (id >= 0) {
           mRoles[role][bold] = id;
@@ -167,8 +167,8 @@ void FontLibrary::LoadRoles() {
       }
     }
     if (mRoles[role][0] < 0 && mRoles[role][1] < 0) {
-      LogWarning(std::string("text: font '") + spec.families[0] + "' not found (package " + spec.package + "); " +
-                 spec.what + " text falls back to other installed fonts");
+      LogWarning(std::string("text: font '") + wanted.families[0] + "' not found (package " + wanted.package + "); " +
+                 wanted.what + " text falls back to other installed fonts");
     } else {
       any = true;
     }
