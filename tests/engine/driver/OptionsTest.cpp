@@ -1,0 +1,51 @@
+// Command-line options: good values land, bad ones are reported instead of guessed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/driver/Options.h"
+
+namespace cc {
+namespace {
+
+AppOptions Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "closedcity");
+  return ParseOptions(int(args.size()), args.data());
+}
+
+TEST(Options, good_values_should_be_taken) {
+  const AppOptions o = Parse({"--headless", "--driver", "--dt", "0.02", "--seed", "42", "--data-dir", "/tmp/x",
+                              "--language", "German", "--scene", "Map0", "--probe-url", "http://127.0.0.1:9/"});
+  EXPECT_TRUE(o.errors.empty());
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.driver);
+  EXPECT_FLOAT_EQ(o.dt, 0.02f);
+  ASSERT_TRUE(o.seed.has_value());
+  EXPECT_EQ(*o.seed, 42u);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  EXPECT_EQ(o.language, "German");
+  EXPECT_EQ(o.scene, "Map0");
+  EXPECT_EQ(o.probeUrl, "http://127.0.0.1:9/");
+}
+
+struct BadCase {
+  std::vector<const char*> args;
+  const char* fragment;
+};
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, bad_value_should_be_reported) {
+  const AppOptions o = Parse(GetParam().args);
+  ASSERT_FALSE(o.errors.empty());
+  EXPECT_NE(o.errors.front().find(GetParam().fragment), std::string::npos) << o.errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
+                         ::testing::Values(BadCase{{"--dt", "0"}, "--dt"}, BadCase{{"--dt", "fast"}, "--dt"},
+                                           BadCase{{"--dt", "nan"}, "--dt"}, BadCase{{"--seed", "-3"}, "--seed"},
+                                           BadCase{{"--seed", "12x"}, "--seed"}, BadCase{{"--scene"}, "needs a value"},
+                                           BadCase{{"--fly"}, "unknown option"}));
+
+}  // namespace
+}  // namespace cc
