@@ -10,6 +10,7 @@
 namespace cc::ui {
 
 /// Where lines sit in the rect: vertical (Upper, Middle, Lower) by horizontal (Left, Center, Right).
+/// Left is the reading start, so a right-to-left paragraph set Left hangs from the right edge.
 enum class TextAnchor {
   UpperLeft = 0, UpperCenter, UpperRight,
   MiddleLeft, MiddleCenter, MiddleRight,

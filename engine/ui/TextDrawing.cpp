@@ -19,7 +19,8 @@ ShapeOptions OptionsFor(const Text& text, float widthPixels) {
   o.alignWidth = widthPixels;
   o.lineSpacing = text.lineSpacing > 0.0f ? text.lineSpacing : 1.0f;
   switch (int(text.alignment) % 3) {
-    case 0: o.align = HorizontalAlign::Left; break;
+    // Left means the reading start: a right-to-left paragraph hangs from the right edge.
+    case 0: o.align = HorizontalAlign::Start; break;
     case 1: o.align = HorizontalAlign::Center; break;
     default: o.align = HorizontalAlign::Right; break;
   }

@@ -71,6 +71,10 @@ TEST_F(TextTest, alignment_should_placeTheLineAtTheChosenSideAndRow) {
   b = Bounds(Draw(*t, rect));
   EXPECT_NEAR(b.min.x, rect.min.x, 6.0f);
   EXPECT_LT(b.min.y, rect.min.y + 20.0f);
+  t->text = "حاول مرة أخرى";
+  t->alignment = TextAnchor::MiddleLeft;
+  b = Bounds(Draw(*t, rect));
+  EXPECT_NEAR(b.max.x, rect.max.x, 6.0f) << "a right-to-left line starts at the right edge";
 }
 
 TEST_F(TextTest, bestFit_should_shrinkLongTextToTheRectWithinTheLimits) {
