@@ -712,31 +712,45 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
+namespace {
+
+// Unit direction and length (capped at `limit`) of a ray; false for one that can hit nothing.
+bool PrepareRay(const Vec3& direction, float maxDistance, float limit, Vec3& unit, float& length) {
+  const float len = glm::length(direction);
+  if (!(len > 1e-12f) || !(maxDistance > 0.0f)) return false;
+  unit = direction / len;
+  length = std::min(maxDistance, limit);
+  return true;
+}
+
+RaycastHit MakeHit(const RayQuery::Hit& h, const Vec3& origin, const Vec3& unit, float length) {
+  RaycastHit hit;
+  hit.collider = h.state->collider;
+  hit.rigidbody = hit.collider->AttachedRigidbody();
+  hit.distance = h.fraction * length;
+  hit.point = origin + unit * hit.distance;
+  Vec3 n = Normalized(FromBt(h.normal));
+  if (glm::dot(n, unit) > 0.0f) n = -n;  // triangle faces hit from behind
+  hit.normal = n;
+  return hit;
+}
+
+}  // namespace
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                                                  QueryTriggers triggers) {
   std::vector<RaycastHit> out;
-  const float len = glm::length(direction);
-  if (!(len > 1e-12f) || !(maxDistance > 0.0f)) return out;
+  Vec3 d;
+  float dist = 0.0f;
+  if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return out;
   mImpl->SyncAll(false);
-  const Vec3 d = direction / len;
-  const float dist = std::min(maxDistance, mSettings.maxRayDistance);
   RayQuery q;
   q.from = ToBt(origin);
   q.mask = layerMask;
   q.triggers = triggers == QueryTriggers::Collide;
   q.all = true;
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
-  for (const RayQuery::Hit& h : q.hits) {
-    RaycastHit hit;
-    hit.collider = h.state->collider;
-    hit.rigidbody = hit.collider->AttachedRigidbody();
-    hit.distance = h.fraction * dist;
-    hit.point = origin + d * hit.distance;
-    Vec3 n = Normalized(FromBt(h.normal));
-    if (glm::dot(n, d) > 0.0f) n = -n;  // triangle faces hit from behind
-    hit.normal = n;
-    out.push_back(hit);
-  }
+  for (const RayQuery::Hit& h : q.hits) out.push_back(MakeHit(h, origin, d, dist));
   std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return out;
 }
@@ -744,25 +758,17 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
                            QueryTriggers triggers) {
   hit = RaycastHit{};
-  const float len = glm::length(direction);
-  if (!(len > 1e-12f) || !(maxDistance > 0.0f)) return false;
+  Vec3 d;
+  float dist = 0.0f;
+  if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return false;
   mImpl->SyncAll(false);
-  const Vec3 d = direction / len;
-  const float dist = std::min(maxDistance, mSettings.maxRayDistance);
   RayQuery q;
   q.from = ToBt(origin);
   q.mask = layerMask;
   q.triggers = triggers == QueryTriggers::Collide;
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
   if (q.hits.empty()) return false;
-  const RayQuery::Hit& h = q.hits.front();
-  hit.collider = h.state->collider;
-  hit.rigidbody = hit.collider->AttachedRigidbody();
-  hit.distance = h.fraction * dist;
-  hit.point = origin + d * hit.distance;
-  Vec3 n = Normalized(FromBt(h.normal));
-  if (glm::dot(n, d) > 0.0f) n = -n;
-  hit.normal = n;
+  hit = MakeHit(q.hits.front(), origin, d, dist);
   return true;
 }
 

@@ -285,7 +285,11 @@ FontMetrics FontLibrary::PrimaryMetrics() const {
 }
 
 FontScript FontLibrary::ScriptOf(uint32_t codepoint) {
-  switch (hb_unicode_script(hb_unicode_funcs_get_default(), codepoint)) {
+  return ScriptOfHarfBuzz(hb_unicode_script(hb_unicode_funcs_get_default(), codepoint));
+}
+
+FontScript FontLibrary::ScriptOfHarfBuzz(uint32_t hbScript) {
+  switch (static_cast<hb_script_t>(hbScript)) {
     case HB_SCRIPT_LATIN:
     case HB_SCRIPT_CYRILLIC:
     case HB_SCRIPT_GREEK: return FontScript::Latin;

@@ -79,6 +79,9 @@ class FontLibrary {
   /// The script class of a codepoint (Other for punctuation, digits, spaces and symbols).
   static FontScript ScriptOf(uint32_t codepoint);
 
+  /// The script class of a HarfBuzz script value (an hb_script_t).
+  static FontScript ScriptOfHarfBuzz(uint32_t hbScript);
+
  private:
   FontLibrary();
   enum Role { RoleLatin, RoleArabic, RoleCjkTc, RoleCjkJp, RoleCjkKr, RoleCount };

@@ -259,20 +259,6 @@ struct ShapedRun {
   std::vector<Glyph> glyphs;  // visual order (left to right)
 };
 
-FontScript ToFontScript(hb_script_t s) {
-  switch (s) {
-    case HB_SCRIPT_LATIN:
-    case HB_SCRIPT_CYRILLIC:
-    case HB_SCRIPT_GREEK: return FontScript::Latin;
-    case HB_SCRIPT_ARABIC: return FontScript::Arabic;
-    case HB_SCRIPT_HAN: return FontScript::Han;
-    case HB_SCRIPT_HIRAGANA:
-    case HB_SCRIPT_KATAKANA: return FontScript::Kana;
-    case HB_SCRIPT_HANGUL: return FontScript::Hangul;
-    default: return FontScript::Other;
-  }
-}
-
 hb_language_t LanguageFor(hb_script_t script, CjkVariant cjk, const std::string& hint) {
   if (!hint.empty()) return hb_language_from_string(hint.c_str(), -1);
   switch (script) {
@@ -366,7 +352,7 @@ void Analyse(Paragraph& p, CjkVariant cjk, const ShapeOptions& options) {
         fonts.HasGlyph(faces[size_t(i - 1)].face, c.cp)) {
       choice = faces[size_t(i - 1)];
     } else {
-      choice = fonts.FindFace(c.cp, ToFontScript(scripts[size_t(i)]), cjk, c.bold);
+      choice = fonts.FindFace(c.cp, FontLibrary::ScriptOfHarfBuzz(scripts[size_t(i)]), cjk, c.bold);
     }
     if (!choice.found) {
       if (!NeedsNoGlyph(c.cp)) ++p.missing;
