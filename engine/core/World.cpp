@@ -186,14 +186,7 @@ void World::OnActiveChanged(SceneObject& root) {
     for (size_t i = 0; i < o->mComponents.size(); ++i) {
       Component& c = *o->mComponents[i];
       if (!c.mStarted || c.mDestroyed) continue;
-      const bool shouldRun = c.mEnabled && o->mActiveInHierarchy;
-      if (shouldRun && !c.mEnabledCalled) {
-        c.mEnabledCalled = true;
-        c.OnEnable();
-      } else if (!shouldRun && c.mEnabledCalled) {
-        c.mEnabledCalled = false;
-        c.OnDisable();
-      }
+      OnComponentEnabledChanged(c);
       if (!o->mActiveInHierarchy) StopCoroutines(c);
     }
     for (Transform* ch : o->mTransform.Children()) stack.push_back(&ch->Object());
