@@ -671,6 +671,9 @@ bool ContainsPoint(const ColliderState& s, const btVector3& worldPoint) {
 }
 
 struct RayQuery : btCollisionWorld::RayResultCallback {
+  RayQuery(const Vec3& origin, uint32_t layerMask, QueryTriggers queryTriggers, bool allHits)
+      : from(ToBt(origin)), mask(layerMask), triggers(queryTriggers == QueryTriggers::Collide), all(allHits) {}
+
   btVector3 from;
   uint32_t mask = 0;
   bool triggers = false;
@@ -744,11 +747,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return out;
   mImpl->SyncAll(false);
-  RayQuery q;
-  q.from = ToBt(origin);
-  q.mask = layerMask;
-  q.triggers = triggers == QueryTriggers::Collide;
-  q.all = true;
+  RayQuery q(origin, layerMask, triggers, true);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
   for (const RayQuery::Hit& h : q.hits) out.push_back(MakeHit(h, origin, d, dist));
   std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -762,10 +761,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return false;
   mImpl->SyncAll(false);
-  RayQuery q;
-  q.from = ToBt(origin);
-  q.mask = layerMask;
-  q.triggers = triggers == QueryTriggers::Collide;
+  RayQuery q(origin, layerMask, triggers, false);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
   if (q.hits.empty()) return false;
   hit = MakeHit(q.hits.front(), origin, d, dist);
