@@ -12,8 +12,7 @@ class EndPanelTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    Open("Task");  // a running scene with a UI root and a build index
-    ObjectsGL::_Canvas = Get("Canvas");
+    OpenSceneWithCanvas();
   }
   /// Opens the death panel as the death camera does.
   cc::SceneObject* Die() {

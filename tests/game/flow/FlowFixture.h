@@ -103,6 +103,13 @@ class FlowTest : public ::testing::Test {
     Step();
   }
 
+  /// Opens "Task" (a running scene with a UI root and a build index) and registers its canvas as the
+  /// map's UI root, so popups and panels have somewhere to go.
+  void OpenSceneWithCanvas() {
+    Open("Task");
+    ObjectsGL::_Canvas = Get("Canvas");
+  }
+
   /// Runs `n` frames of `dt` game time and `unscaled` real time.
   void Step(int n = 1, float dt = kDt, float unscaled = -1.0f) {
     for (int i = 0; i < n; ++i) W().Frame(dt, unscaled < 0.0f ? dt : unscaled);

@@ -14,8 +14,7 @@ class HudTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    Open("Task");  // any scene with a UI root
-    ObjectsGL::_Canvas = Get("Canvas");
+    OpenSceneWithCanvas();
   }
   /// Shows a message as the game does: text first, then the popup.
   cc::SceneObject* ShowMessage(const std::string& templ, const std::string& text) {

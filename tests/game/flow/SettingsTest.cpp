@@ -32,8 +32,7 @@ class SettingsTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    Open("Task");  // any scene with a UI root
-    ObjectsGL::_Canvas = Get("Canvas");
+    OpenSceneWithCanvas();
   }
   cc::SceneObject* OpenPanel() {
     cc::SceneObject* panel = cc::Instantiate("UI/PanelSetup");
