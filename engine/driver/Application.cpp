@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/KeyBindings.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
@@ -93,6 +94,7 @@ void Application::Frame() {
     dt = std::min(0.1f, std::chrono::duration<float>(now - mLastFrame).count());
     mLastFrame = now;
   }
+  DriveBot();
   mWorld->Frame(dt, dt);
   if (mWindowed) {
     if (AppServices::VSyncCount() != mAppliedVSync) {
@@ -101,6 +103,37 @@ void Application::Frame() {
     }
     mWindow->WaitForNextFrame(AppServices::TargetFrameRate());
   }
+}
+
+void Application::DriveBot() {
+  if (mWindowed) {
+    static const int f9 = int(ScancodeFromName("F9"));
+    const bool held = Input::Instance().KeyHeld(f9);
+    if (held && !mBotKeyHeld) {
+      if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0));
+      if (mBot) {
+        if (mBotOn) mBot->ReleaseControls(*mWorld);
+        mBotOn = !mBotOn;
+        LogInfo(std::string("autoplay: the bot ") + (mBotOn ? "has the controls (F9 takes them back)" : "gave the controls back"));
+      }
+    }
+    mBotKeyHeld = held;
+  }
+  if (mBotOn && mBot) mBot->BeforeFrame(*mWorld);
+}
+
+int Application::RunAutoplay() {
+  // Until the story is finished, or for --demo-seconds; the default limit is 20 minutes of game time.
+  const float limit = mOptions.demoSecondsGiven ? mOptions.demoSeconds : 1200.0f;
+  LogInfo("autoplay: the bot plays from scene '" + mWorld->SceneName() + "' for at most " +
+          std::to_string(int(limit)) + " s of game time");
+  while (!mQuit && Time::time < limit && !mBot->Finished()) Frame();
+  const std::string summary = mBot->Summary();
+  std::fprintf(stdout, "autoplay: %s\n", summary.c_str());
+  std::fflush(stdout);
+  if (mBot->Finished() || mOptions.demoSecondsGiven) return 0;
+  LogError("autoplay: the story was not finished within " + std::to_string(int(limit)) + " s of game time");
+  return 1;
 }
 
 void Application::RunFrames(int frames) {
@@ -183,6 +216,15 @@ int Application::RunInteractive() {
 int Application::Run() {
   if (!Initialise()) return 1;
   mDriver = std::make_unique<Driver>(*this);
+  if (mOptions.autoplay) {
+    mBot = CreateAutoplay(mOptions.seed.value_or(0));
+    if (!mBot) {
+      LogError("--autoplay: this build has no player bot");
+      return 1;
+    }
+    mBotOn = true;
+    if (!mWindowed && !mOptions.driver) return RunAutoplay();
+  }
   if (!mWindowed && mOptions.driver) return RunDriverHeadless();
   if (!mWindowed) return RunDemo();
   return RunInteractive();

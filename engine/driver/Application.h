@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/World.h"
+#include "engine/driver/Autoplay.h"
 #include "engine/driver/Driver.h"
 #include "engine/driver/Options.h"
 
@@ -40,6 +41,9 @@ class Application : public DriverContext {
   int RunDriverHeadless();
   int RunInteractive();
   int RunDemo();
+  int RunAutoplay();
+  /// F9 in the window hands the controls to the bot and back; the bot queues its input first.
+  void DriveBot();
 
   AppOptions mOptions;
   std::unique_ptr<Window> mWindow;
@@ -47,6 +51,9 @@ class Application : public DriverContext {
   std::unique_ptr<Driver> mDriver;
   bool mWindowed = false;
   bool mQuit = false;
+  std::unique_ptr<AutoplayAgent> mBot;  // the player bot, made on --autoplay or the first F9
+  bool mBotOn = false;                  // the bot has the controls
+  bool mBotKeyHeld = false;             // F9 was held last frame
   int mAppliedVSync = -1;
   std::chrono::steady_clock::time_point mLastFrame;
 

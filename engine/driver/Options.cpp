@@ -21,6 +21,7 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
     else if (a == "--headless") o.headless = true;
     else if (a == "--driver") o.driver = true;
     else if (a == "--demo") o.demo = true;
+    else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--dt") {
       if (auto v = value(i, a)) {
@@ -36,7 +37,10 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
         const float f = std::strtof(v->c_str(), &end);
         if (end == v->c_str() || *end || !std::isfinite(f) || f <= 0.0f)
           o.errors.push_back("--demo-seconds must be a positive number, got '" + *v + "'");
-        else o.demoSeconds = f;
+        else {
+          o.demoSeconds = f;
+          o.demoSecondsGiven = true;
+        }
       }
     } else if (a == "--seed") {
       if (auto v = value(i, a)) {
@@ -73,7 +77,11 @@ Options:
   --headless           run without a window or audio device, with a fixed frame time
   --driver             read automation commands from stdin, one per line; answer one JSON line each
   --demo               play the scripted demo (with --headless: without a window)
-  --demo-seconds S     length of the demo in game seconds (default 40)
+  --demo-seconds S     length of the demo in game seconds (default 40; with --autoplay: play
+                       for S seconds, then print a summary)
+  --autoplay           a bot plays the story from a fresh save with a player's inputs only
+                       (headless: until the story is finished or 20 minutes of game time;
+                       in the window F9 hands the controls to the bot and back)
   --dt SECONDS         frame time of headless runs (default 0.016667)
   --seed N             seed of the random generator (default: fixed)
   --data-dir DIR       keep saved progress and caches in DIR

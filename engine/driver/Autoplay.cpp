@@ -1,0 +1,21 @@
+#include "engine/driver/Autoplay.h"
+
+namespace cc {
+namespace {
+AutoplayFactory& Factory() {
+  static AutoplayFactory factory;
+  return factory;
+}
+}  // namespace
+
+bool RegisterAutoplay(AutoplayFactory factory) {
+  Factory() = std::move(factory);
+  return true;
+}
+
+std::unique_ptr<AutoplayAgent> CreateAutoplay(uint64_t seed) {
+  if (!Factory()) return nullptr;
+  return Factory()(seed);
+}
+
+}  // namespace cc

@@ -1,0 +1,54 @@
+#include "Autoplay/BotRoute.h"
+
+#include "engine/core/World.h"
+#include "engine/navigation/NavigationSystem.h"
+
+namespace {
+float Flat(const cc::Vec3& a, const cc::Vec3& b) { return glm::length(cc::Vec2(a.x - b.x, a.z - b.z)); }
+}  // namespace
+
+bool BotRoute::Plan(cc::World& world, const cc::Vec3& from, const cc::Vec3& to, int areaMask) {
+  mCorners.clear();
+  mGoal = to;
+  cc::NavMeshPath path;
+  if (!world.GetSystem<cc::NavigationSystem>().CalculatePath(from, to, areaMask, path) || path.corners.empty())
+    return false;
+  mCorners.assign(path.corners.begin() + 1, path.corners.end());
+  if (mCorners.empty()) mCorners.push_back(to);
+  return true;
+}
+
+cc::Vec3 BotRoute::Next(const cc::Vec3& position, float reach) {
+  while (mCorners.size() > 1 && Flat(mCorners.front(), position) < reach) mCorners.erase(mCorners.begin());
+  // Skip a corner already passed: the next one is nearer along the line.
+  if (mCorners.size() > 1 && Flat(mCorners[1], position) < Flat(mCorners[0], mCorners[1]) &&
+      Flat(mCorners[0], position) < 3.0f)
+    mCorners.erase(mCorners.begin());
+  return mCorners.empty() ? mGoal : mCorners.front();
+}
+
+float BotRoute::Remaining(const cc::Vec3& position) const {
+  if (mCorners.empty()) return Flat(position, mGoal);
+  float total = Flat(position, mCorners.front());
+  for (size_t i = 1; i < mCorners.size(); ++i) total += Flat(mCorners[i - 1], mCorners[i]);
+  return total;
+}
+
+bool StuckWatch::Update(const cc::Vec3& position, bool trying, float dt, float window, float minimum) {
+  if (!trying) {
+    Reset();
+    return false;
+  }
+  if (!mStarted) {
+    mStart = position;
+    mElapsed = 0.0f;
+    mStarted = true;
+    return false;
+  }
+  mElapsed += dt;
+  if (mElapsed < window) return false;
+  const bool stuck = Flat(position, mStart) < minimum;
+  mStart = position;
+  mElapsed = 0.0f;
+  return stuck;
+}
