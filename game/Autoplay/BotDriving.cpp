@@ -1,0 +1,99 @@
+#include "Autoplay/BotDriving.h"
+
+#include <cmath>
+
+#include "Autoplay/BotHands.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/navigation/NavAreas.h"
+
+using cc::Vec2;
+using cc::Vec3;
+
+namespace {
+float YawOf(const Vec3& v) { return glm::degrees(std::atan2(v.x, v.z)); }
+float WrapDegrees(float a) {
+  while (a > 180.0f) a -= 360.0f;
+  while (a < -180.0f) a += 360.0f;
+  return a;
+}
+float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+}  // namespace
+
+void BotDriving::Press(cc::World& world, BotHands& hands, bool up, bool down, bool left, bool right) {
+  hands.HoldButton(world, "ButtonUp", up);
+  hands.HoldButton(world, "ButtonDown", down);
+  hands.HoldButton(world, "ButtonLeft", left);
+  hands.HoldButton(world, "ButtonRight", right);
+}
+
+void BotDriving::Release(cc::World& world, BotHands& hands) {
+  Press(world, hands, false, false, false, false);
+  mRoute.Clear();
+  mStuck.Reset();
+  mHasLast = false;
+}
+
+bool BotDriving::Blocked(cc::World& world, const cc::SceneObject& car, float distance) const {
+  const Vec3 position = car.GetTransform().Position();
+  const Vec3 forward = car.GetTransform().Forward();
+  const Vec3 ahead = mSpeed >= 0.0f ? forward : -forward;
+  bool blocked = false;
+  for (const char* tag : {"Car", "Bots"}) {
+    for (cc::SceneObject* o : world.FindByTag(tag)) {
+      if (o == &car || o->GetTransform().IsChildOf(car.GetTransform())) continue;
+      const Vec3 to = o->GetTransform().Position() - position;
+      const float along = glm::dot(Vec3(to.x, 0.0f, to.z), Vec3(ahead.x, 0.0f, ahead.z));
+      const float across = glm::length(Vec2(to.x, to.z) - Vec2(ahead.x, ahead.z) * along);
+      if (along > 2.0f && along < distance && across < 2.2f) blocked = true;
+    }
+  }
+  return blocked;
+}
+
+bool BotDriving::DriveTo(cc::World& world, BotHands& hands, cc::SceneObject& car, const Vec3& target, float reach) {
+  const float dt = std::max(cc::Time::deltaTime, 1e-4f);
+  const Vec3 position = car.GetTransform().Position();
+  const Vec3 forward = car.GetTransform().Forward();
+  if (mHasLast) mSpeed = glm::dot(position - mLastPosition, forward) / dt;
+  mLastPosition = position;
+  mHasLast = true;
+
+  const float left = Flat(position, target);
+  if (left <= reach) {
+    // Arrived: brake to a stop.
+    const bool moving = std::fabs(mSpeed) > 0.3f;
+    Press(world, hands, moving && mSpeed < 0.0f, moving && mSpeed > 0.0f, false, false);
+    return !moving;
+  }
+  if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 1.0f) {
+    mOffRoad = !mRoute.Plan(world, position, target, 1 << cc::NavAreas::Road);
+    if (mOffRoad) mRoute.Clear();
+  }
+  const Vec3 next = mOffRoad || mRoute.Empty() ? target : mRoute.Next(position, 5.0f);
+
+  if (cc::Time::time < mReverseUntil) {
+    Press(world, hands, false, true, mReverseLeft, !mReverseLeft);
+    return false;
+  }
+  const float error = WrapDegrees(YawOf(next - position) - YawOf(forward));
+  // Slow for bends and near the end; a person does not take a corner at full speed.
+  float wanted = 9.0f;
+  if (std::fabs(error) > 25.0f) wanted = 3.0f;
+  else if (std::fabs(error) > 10.0f) wanted = 6.0f;
+  if (left < 20.0f) wanted = std::min(wanted, 3.0f + left * 0.2f);
+  const bool blocked = Blocked(world, car, 4.0f + std::max(mSpeed, 0.0f) * 1.2f);
+  if (blocked) wanted = 0.0f;
+  const bool up = !blocked && mSpeed < wanted - 0.3f;
+  const bool down = (blocked && mSpeed > 0.2f) || mSpeed > wanted + 1.0f;
+  const bool steer = std::fabs(error) > 3.0f;
+  Press(world, hands, up, down, steer && error < 0.0f, steer && error > 0.0f);
+
+  if (mStuck.Update(position, up, dt, 2.0f, 0.5f)) {
+    mReverseUntil = cc::Time::time + 1.5f;
+    mReverseLeft = error > 0.0f;  // back out turning away, so the nose points at the way on
+    mRoute.Clear();
+  }
+  return false;
+}
