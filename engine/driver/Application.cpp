@@ -74,7 +74,7 @@ bool Application::Initialise() {
     return false;
   }
   if (Content::SceneIndex(first) < 0) {
-    LogError("no scene named '" + first + "'");
+    LogError(UnknownSceneMessage(first, Content::BuildOrder()));
     return false;
   }
   mWorld->LoadSceneImmediately(first);

@@ -1,5 +1,8 @@
 #include "engine/driver/Options.h"
 
+#include "engine/driver/OptionNames.h"
+#include "engine/platform/AppServices.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -48,7 +51,10 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
     } else if (a == "--data-dir") {
       if (auto v = value(i, a)) o.dataDir = *v;
     } else if (a == "--language") {
-      if (auto v = value(i, a)) o.language = *v;
+      if (auto v = value(i, a)) {
+        if (auto name = CanonicalLanguageName(*v)) o.language = *name;
+        else o.errors.push_back("--language: unknown language '" + *v + "'; valid names: " + JoinNames(AppServices::LanguageNames()));
+      }
     } else if (a == "--scene") {
       if (auto v = value(i, a)) o.scene = *v;
     } else if (a == "--probe-url") {

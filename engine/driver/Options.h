@@ -27,6 +27,11 @@ struct AppOptions {
 
 /// Parses argv; unknown options and bad values are reported in `errors`.
 AppOptions ParseOptions(int argc, const char* const* argv);
+/// A --language name matched case-insensitively against the platform's language names, spelt as
+/// the platform spells it ("german" -> "German"); nullopt when it names no language.
+std::optional<std::string> CanonicalLanguageName(const std::string& name);
+/// The message for a --scene that names no scene: the valid names, in build order.
+std::string UnknownSceneMessage(const std::string& scene, const std::vector<std::string>& validScenes);
 /// The --help text.
 std::string UsageText();
 
