@@ -61,7 +61,7 @@ SceneObject* Receiver(SceneObject* hit) {
 void DrawFocusRing(const Rect& r, float scale, uint32_t sprite, const Vec4& clip, UiDrawList& list) {
   const float grow = 9.0f * scale;
   const float pulse = 0.5f + 0.5f * std::sin(float(Time::unscaledTime) * 4.0f);
-  list.AddQuad(r.min - Vec2(grow), r.max + Vec2(grow), Vec2(0.0f), Vec2(1.0f), Color(1.0f, 0.93f, 0.7f, 0.55f + 0.4f * pulse),
+  list.AddQuad(r.min - Vec2(grow), r.max + Vec2(grow), Vec2(0.0f), Vec2(1.0f), Color(1.0f, 1.0f, 1.0f, 0.7f + 0.3f * pulse),
                sprite, clip);
 }
 

@@ -130,7 +130,7 @@ TEST_P(LayoutTest, screen_should_fitWithThumbSizedButtonsApart) {
 
 const Screen kScreens[] = {
     {"Consent", "Policy", {}, {}},
-    {"Menu", "Main", {}, {"TextVersion"}},
+    {"Menu", "Main", {}, {"TextVersion", "Logo"}},
     {"Story", "Task", {}, {"Story"}},
     {"Settings", nullptr, {"UI/PanelSetup"}, {"TextIntSens"}},
     {"Death", nullptr, {"UI/PanelDead"}, {"TextOstalos", "TextIntLifes"}},
