@@ -46,6 +46,8 @@ bool Application::Initialise() {
     mWindow = std::make_unique<Window>();
     WindowSettings settings;
     settings.fullscreen = mOptions.fullscreen;
+    settings.width = mOptions.windowWidth;
+    settings.height = mOptions.windowHeight;
     if (!mWindow->Open(settings)) {
       LogWarning("no window could be opened: running headless instead");
       mWindow.reset();

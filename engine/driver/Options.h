@@ -14,6 +14,8 @@ struct AppOptions {
   bool driver = false;              ///< --driver: read automation commands from stdin.
   bool demo = false;                ///< --demo: run the scripted demo (headless when no display).
   bool fullscreen = false;          ///< --fullscreen.
+  int windowWidth = 1280;           ///< --window WxH: size of the window in pixels.
+  int windowHeight = 720;
   float dt = 1.0f / 60.0f;          ///< --dt SECONDS: frame time of headless runs, in (0, 1].
   std::optional<uint64_t> seed;     ///< --seed N.
   std::string dataDir;              ///< --data-dir DIR: saves and caches there.
