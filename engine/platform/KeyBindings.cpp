@@ -100,8 +100,8 @@ std::string ControlsMarkdown() {
   for (InputMode mode : {InputMode::OnFoot, InputMode::Driving, InputMode::Menu}) {
     out << "### " << InputModeName(mode) << "\n\n";
     if (mode == InputMode::OnFoot) {
-      out << "- Mouse: hold the left button on the look area and move, or hold the right button (or press M to "
-             "capture the mouse) and move: look around\n"
+      out << "- Mouse: hold the right button (or press M to capture the mouse) and move: look around, by the "
+             "distance moved times the look sensitivity; or drag with the left button on the look area\n"
           << "- Gamepad: left stick walks, right stick looks\n";
     }
     for (const KeyBinding& b : KeyBindings()) {

@@ -45,6 +45,18 @@ TEST(LanguageOption, unknownName_should_beAnErrorListingTheValidNames) {
   }
 }
 
+TEST(WindowOption, size_should_beWidthByHeightWithinBounds) {
+  const AppOptions good = Parse({"--window", "720x1280"});
+  EXPECT_TRUE(good.errors.empty());
+  EXPECT_EQ(good.windowWidth, 720);
+  EXPECT_EQ(good.windowHeight, 1280);
+  for (const char* bad : {"720", "720x", "10x10", "720x1280x3", "widexhigh", "-720x1280"}) {
+    const AppOptions o = Parse({"--window", bad});
+    ASSERT_EQ(o.errors.size(), 1u) << bad;
+    EXPECT_NE(o.errors[0].find("--window"), std::string::npos) << o.errors[0];
+  }
+}
+
 TEST(SceneOption, unknownScene_should_stopTheProgramWithTheValidNames) {
   const fs::path dir = fs::temp_directory_path() / ("cc-scene-option-" + std::to_string(::getpid()));
   fs::create_directories(dir / "content" / "scenes");
