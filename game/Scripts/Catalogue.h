@@ -57,7 +57,10 @@ inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
 inline constexpr std::string_view SoundKick = "Sounds/Kick";
 // Composed into scenes by the content, never created by code: the map start-up object.
 inline constexpr std::string_view GameStart = "Map/GameStart";
-inline constexpr std::string_view MapPeople = "Map/People";  // the pedestrian registry and the weapon shop
+// ... and the antagonist with its patrol points.
+inline constexpr std::string_view Antagonist = "Map/Antagonist";
+// ... and the pedestrian registry with the weapon shop.
+inline constexpr std::string_view MapPeople = "Map/People";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -142,6 +145,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::PanelBlood, now);
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
+    add(Kind::Template, Templates::Antagonist, now);
     add(Kind::Template, Templates::MapPeople, now);
     add(Kind::Template, Templates::HandCarDoor, later);
     add(Kind::Template, Templates::CanvasCarControll, later);
@@ -177,11 +181,10 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Tag, Tags::TriggerSpawn, later);
     add(Kind::Tag, Tags::DestroyObjects, later);
 
-    add(Kind::Layer, Layers::IgnoreRaycast, later);
+    add(Kind::Layer, Layers::IgnoreRaycast, now);
 
-    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot})
-      add(Kind::AnimationParameter, p, now);
-    add(Kind::AnimationParameter, Animations::Attack, later);
+    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Attack}) add(Kind::AnimationParameter, p, now);
+    for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, now);
 
     add(Kind::CarName, Cars::Car43, later);
     add(Kind::CarName, Cars::Car71, later);
