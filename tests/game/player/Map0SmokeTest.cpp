@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Paths.h"
 #include "engine/ui/Joystick.h"
+#include "Map0World.h"
 #include "PlayerFixture.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
@@ -33,36 +34,13 @@ constexpr Vec3 kGoals[] = {
 
 class Map0Test : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    cc::AudioSystem::SetHeadless(true);
-    ResetPlayerGlobals();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-map0-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    sDir = new std::filesystem::path(pattern);
-    cc::Paths::SetDataDirOverride(*sDir);  // the navmesh cache goes here
-    cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
-    cc::Content::ClearCache();
-    sWorld = new cc::World();
-    cc::Content::Install(*sWorld);
-    sLoaded = sWorld->LoadSceneImmediately("Map0");
-    for (int i = 0; i < 120 && sLoaded; ++i) sWorld->Frame(1.0f / 60.0f);
-  }
-  static void TearDownTestSuite() {
-    delete sWorld;
-    sWorld = nullptr;
-    cc::Paths::SetDataDirOverride({});
-    std::error_code ec;
-    std::filesystem::remove_all(*sDir, ec);
-    delete sDir;
-    ResetPlayerGlobals();
-  }
+  static void SetUpTestSuite() { sLoaded = Map0World::Load(120); }
+  static void TearDownTestSuite() { Map0World::Unload(); }
   void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
 
-  static cc::World& W() { return *sWorld; }
+  static cc::World& W() { return Map0World::W(); }
   static cc::NavigationSystem* Nav() { return W().FindSystem<cc::NavigationSystem>(); }
 
-  static inline cc::World* sWorld = nullptr;
-  static inline std::filesystem::path* sDir = nullptr;
   static inline bool sLoaded = false;
 };
 
@@ -141,6 +119,33 @@ TEST_F(Map0Test, namedPlaces_should_bePresentForLaterContent) {
     EXPECT_NE(W().FindByName(name), nullptr) << name;
   }
   EXPECT_NE(W().FindByName("HudMap"), nullptr);
+}
+
+// Looking and walking straight ahead from the spawn (north, +z): nothing in the way for 50 m.
+TEST_F(Map0Test, spawn_should_haveAClearSightLineAndFiftyMetresOfOpenSidewalkAhead) {
+  const Vec3 spawn = W().FindByName("Spawn")->GetTransform().Position();
+  for (float side : {-0.45f, 0.0f, 0.45f}) {
+    for (float height : {0.4f, 1.0f, 1.6f, 3.5f}) {
+      cc::RaycastHit hit;
+      const bool blocked = cc::Physics::Raycast(spawn + Vec3(side, height, 0.0f), cc::Vectors::Forward, 50.0f, hit);
+      EXPECT_FALSE(blocked) << "at " << side << " m aside, " << height << " m up: " << hit.Object()->Name() << " at "
+                            << hit.distance << " m";
+    }
+  }
+}
+
+TEST_F(Map0Test, walkingAheadFromSpawn_should_goFiftyMetresWithoutBeingStopped) {
+  auto* fps = W().FindObjectOfType<FPSController>();
+  ASSERT_NE(fps, nullptr);
+  const Vec3 start = fps->GetTransform().Position();
+  cc::ui::UISystem& ui = W().GetSystem<cc::ui::UISystem>();
+  ui.SetMoveOverride(cc::Vec2(0.0f, 1.0f));
+  const float seconds = 50.0f / fps->walkSpeed + 0.5f;
+  for (int i = 0; i < int(seconds * 60.0f); ++i) W().Frame(1.0f / 60.0f);
+  ui.SetMoveOverride(std::nullopt);
+  const Vec3 end = fps->GetTransform().Position();
+  EXPECT_GT(end.z - start.z, 49.0f);
+  EXPECT_NEAR(end.x, start.x, 0.05f) << "walked straight, nothing to slide round";
 }
 
 }  // namespace
