@@ -56,6 +56,8 @@ inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
 inline constexpr std::string_view SoundKick = "Sounds/Kick";
 // Composed into scenes by the content, never created by code: the map start-up object.
 inline constexpr std::string_view GameStart = "Map/GameStart";
+// The traffic registry, composed into the map scene.
+inline constexpr std::string_view Traffic = "Map/Traffic";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -140,19 +142,20 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::PanelBlood, now);
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
-    add(Kind::Template, Templates::HandCarDoor, later);
-    add(Kind::Template, Templates::CanvasCarControll, later);
+    add(Kind::Template, Templates::Traffic, now);
+    add(Kind::Template, Templates::HandCarDoor, now);
+    add(Kind::Template, Templates::CanvasCarControll, now);
     add(Kind::Template, Templates::BackPack, later);
     add(Kind::Template, Templates::BackPackItem, later);
     add(Kind::Template, Templates::ShootIco, later);
-    add(Kind::Template, Templates::CameraCar, later);
+    add(Kind::Template, Templates::CameraCar, now);
     for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), later);
     add(Kind::Template, Templates::GrenadeDrop, later);
     add(Kind::Template, Templates::Money, later);
     add(Kind::Template, Templates::ArrowToTask, later);
-    add(Kind::Template, Templates::CarRigidBody, later);
+    add(Kind::Template, Templates::CarRigidBody, now);
     add(Kind::Template, Templates::PeopleRigidBody, later);
-    for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), later);
+    for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), now);
     for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), later);
     add(Kind::Template, Templates::PeopleGangster, later);
     for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), later);
@@ -169,16 +172,16 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Tag, Tags::Player, now);
     add(Kind::Tag, Tags::Spawn, now);
     add(Kind::Tag, Tags::Bots, later);
-    add(Kind::Tag, Tags::Car, later);
-    add(Kind::Tag, Tags::TriggerSpawn, later);
+    add(Kind::Tag, Tags::Car, now);
+    add(Kind::Tag, Tags::TriggerSpawn, now);
     add(Kind::Tag, Tags::DestroyObjects, later);
 
-    add(Kind::Layer, Layers::IgnoreRaycast, later);
+    add(Kind::Layer, Layers::IgnoreRaycast, now);
 
     for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot, Animations::Attack})
       add(Kind::AnimationParameter, p, later);
 
-    add(Kind::CarName, Cars::Car43, later);
+    add(Kind::CarName, Cars::Car43, now);
     add(Kind::CarName, Cars::Car71, later);
 
     add(Kind::ObjectName, Objects::Spawn, now);

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
+#include "Scripts/Game/TrafficPlaces.h"
 
 using namespace cc;
 
@@ -204,6 +205,7 @@ void CityGenerator::Generate() {
   strip({outerWest, north, outerEast, outerNorth}, true, exitsNorth);
   strip({outerWest, south, west, north}, false, exitsWest);
   strip({east, south, outerEast, north}, false, exitsEast);
+  TrafficPlaces::Make(*this, *mRoads, xs, zs);
 
   mRoads = mPlots = mBuildings = mFurniture = nullptr;
 }
