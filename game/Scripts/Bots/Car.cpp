@@ -96,6 +96,23 @@ void Car::Update() {
 
   if (_DefaultState != 0) _State = _DefaultState;
   RunState();
+  CheckStall();
+}
+
+void Car::CheckStall() {
+  NavMeshAgent* agent = _NavMeshAgent.Get();
+  const bool shouldDrive = (_State == 0 || _State == 2) && agent && agent->isOnNavMesh() && !agent->isStopped &&
+                           agent->hasPath() && agent->remainingDistance() > 3.0f;
+  const Vec3 here = GetTransform().Position();
+  if (!shouldDrive || Distance(here, mStallFrom) > 1.5f) {
+    mStalled = 0.0f;
+    mStallFrom = here;
+    return;
+  }
+  mStalled += Time::deltaTime;
+  if (mStalled < kStallSeconds) return;
+  mStalled = 0.0f;
+  if (NextWaypoint(ObjectsGL::_SpawnCarsController.Get(), _PointGo)) agent->SetDestination(_PointGo);
 }
 
 void Car::RunState() {

@@ -38,6 +38,7 @@ class Car : public cc::Component {
 
   static constexpr float kRemoveDistance = 60.0f;          // metres from the player
   static constexpr float kRoadSearch = 10.0f;              // metres: how far a car is put back on the road
+  static constexpr float kStallSeconds = 3.0f;             // a car blocked this long takes another waypoint
 
   void Start() override;
   void Update() override;
@@ -55,7 +56,12 @@ class Car : public cc::Component {
   /// kRoadSearch of `from`; false when there is none (the car must go).
   bool BackOnRoad(const cc::Vec3& from);
   void Remove();
+  /// A cruising or following car that has made less than 1.5 m of headway in kStallSeconds (a
+  /// parked car in its path, a jam) takes another waypoint, so traffic never stalls for good.
+  void CheckStall();
 
   cc::Vec3 mStartPosition{0.0f};  // where the car started, before the navmesh could move it
   bool mRoadChecked = false;      // the start position has been checked against the road navmesh
+  float mStalled = 0.0f;          // seconds the car has been blocked while it should drive
+  cc::Vec3 mStallFrom{0.0f};      // where it was when the blocked time began
 };

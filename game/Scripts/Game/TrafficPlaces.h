@@ -14,7 +14,7 @@ class SpawnCarsController;
 namespace TrafficPlaces {
 
 inline constexpr float kLaneOffset = 2.5f;     // spawn points: metres from the centre line
-inline constexpr float kKerbOffset = 3.6f;     // parking spots: metres from the centre line
+inline constexpr float kKerbOffset = 3.9f;     // parking spots: metres from the centre line
 inline constexpr float kTriggerSize = 4.0f;    // edge of the trigger cube, metres
 
 /// Makes the places under `parent` for the street lines `xs` and `zs` (sorted). Without a traffic

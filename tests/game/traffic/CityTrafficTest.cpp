@@ -116,7 +116,7 @@ TEST_F(CityTrafficTest, parkingSpots_should_lieByTheKerbsOfTheNorthSouthStreets)
     const Vec3 q = s->GetTransform().Position();
     float nearest = 1e9f;
     for (float x : city->streetsX) nearest = std::min(nearest, std::abs(q.x - x));
-    EXPECT_NEAR(nearest, 3.6f, 1e-3f);  // parked along the street, clear of the kerb
+    EXPECT_NEAR(nearest, 3.9f, 1e-3f);  // parked along the street, clear of the kerb
   }
 }
 

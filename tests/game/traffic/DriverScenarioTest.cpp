@@ -101,7 +101,7 @@ TEST(DriverScenario, walkToAParkedCarDriveItHundredMetresDownTheStreetAndGetOut)
     d("step 240");
 
     // The car parked three quarters up the spawn's block, by the far kerb.
-    constexpr float kCarX = -11.6f, kCarZ = -13.75f;
+    constexpr float kCarX = -11.9f, kCarZ = -13.75f;
     uint64_t carId = 0;
     for (const Json& o : d.Find("type=Car")) {
       const Json& p = o["position"];
@@ -112,7 +112,7 @@ TEST(DriverScenario, walkToAParkedCarDriveItHundredMetresDownTheStreetAndGetOut)
 
     // Walk: west into the road, then north alongside the car until the door icon shows.
     d("stick move -1 0");
-    for (int i = 0; i < 100 && d.XZ("Player").first > -9.4f; ++i) d("step 2");
+    for (int i = 0; i < 100 && d.XZ("Player").first > -9.9f; ++i) d("step 2");
     d("stick move 0 1");
     bool icon = false;
     for (int i = 0; i < 300 && !icon; ++i) {
