@@ -61,12 +61,20 @@ void CarWheels::Update() {
   for (const ObjectRef* w : {&wheelRL, &wheelRR}) {
     if (SceneObject* o = w->Get()) o->GetTransform().SetLocalRotation(roll);
   }
-  // The navmesh puts the car within a few centimetres of the road; the model sits on the road itself.
-  if (SceneObject* look = model.Get()) {
-    float ground = 0.0f;
-    const float lift = GroundBelow(here, ground) ? std::clamp(ground - here.y, -0.4f, 0.4f) : 0.0f;
-    look->GetTransform().SetLocalPosition({0.0f, lift, 0.0f});
+  // The navmesh puts the car within a few centimetres of the road; the model sits on the road
+  // itself. Measured under two opposite wheels (the lower wins, so a car brushing the kerb stays
+  // on the road), every few frames: heights change only at kerbs.
+  if (SceneObject* look = model.Get(); look && (mFrames++ % kGroundEvery) == 0) {
+    float lowest = 1e9f;
+    for (const ObjectRef* w : {&wheelFL, &wheelRR}) {
+      float ground = 0.0f;
+      const SceneObject* o = w->Get();
+      if (o && GroundBelow({o->GetTransform().Position().x, here.y, o->GetTransform().Position().z}, ground))
+        lowest = std::min(lowest, ground);
+    }
+    mLift = lowest < 1e8f ? std::clamp(lowest - here.y, -0.4f, 0.4f) : 0.0f;
   }
+  if (SceneObject* look = model.Get()) look->GetTransform().SetLocalPosition({0.0f, mLift, 0.0f});
   if (AudioSource* sound = engine.Get()) sound->pitch = idlePitch + std::min(std::abs(mSpeed), 12.0f) * pitchPerSpeed;
 }
 

@@ -38,4 +38,7 @@ class CarWheels : public cc::Component {
   float mSpeed = 0.0f;  // signed, m/s along the car's forward
   float mSteer = 0.0f;  // degrees, positive to the right
   float mSpin = 0.0f;   // degrees
+  float mLift = 0.0f;   // height of the model over the car's origin, metres
+  int mFrames = 0;
+  static constexpr int kGroundEvery = 4;  // frames between ground measurements
 };
