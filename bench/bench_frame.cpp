@@ -50,17 +50,19 @@ void Walk(cc::World& world, int frame) {
   world.GetSystem<cc::ui::UISystem>().SetMoveOverride(cc::Vec2(std::sin(a), std::cos(a)));
 }
 
-void BM_Map0Frame(benchmark::State& state) {
-  auto world = LoadMap(false);
-  if (!world) {
-    state.SkipWithError("Map0 did not load");
-    return;
-  }
+/// The measured frames of a walking player.
+void WalkFrames(benchmark::State& state, cc::World& world) {
   int frame = 0;
   for (auto _ : state) {
-    Walk(*world, frame++);
-    world->Frame(kDt);
+    Walk(world, frame++);
+    world.Frame(kDt);
   }
+}
+
+void BM_Map0Frame(benchmark::State& state) {
+  auto world = LoadMap(false);
+  if (!world) return state.SkipWithError("Map0 did not load");
+  WalkFrames(state, *world);
   state.counters["objects"] = double(world->ObjectCount());
 }
 BENCHMARK(BM_Map0Frame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -88,25 +90,15 @@ void CountTraffic(benchmark::State& state, cc::World& world) {
 
 void BM_Map0TrafficWalking(benchmark::State& state) {
   auto world = LoadMapAtTrafficCap();
-  if (!world) {
-    state.SkipWithError("Map0 did not load");
-    return;
-  }
-  int frame = 0;
-  for (auto _ : state) {
-    Walk(*world, frame++);
-    world->Frame(kDt);
-  }
+  if (!world) return state.SkipWithError("Map0 did not load");
+  WalkFrames(state, *world);
   CountTraffic(state, *world);
 }
 BENCHMARK(BM_Map0TrafficWalking)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_Map0TrafficDriving(benchmark::State& state) {
   auto world = LoadMapAtTrafficCap();
-  if (!world) {
-    state.SkipWithError("Map0 did not load");
-    return;
-  }
+  if (!world) return state.SkipWithError("Map0 did not load");
   // Into the nearest parked car, as the door icon does it, and round in wide circles.
   world->GetSystem<cc::ui::UISystem>().SetMoveOverride(std::nullopt);
   Car* nearest = nullptr;
