@@ -56,7 +56,8 @@ inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
 inline constexpr std::string_view SoundKick = "Sounds/Kick";
 // Composed into scenes by the content, never created by code: the map start-up object.
 inline constexpr std::string_view GameStart = "Map/GameStart";
-// The traffic registry, composed into the map scene.
+// ... the antagonist with its patrol points, and the traffic registry.
+inline constexpr std::string_view Antagonist = "Map/Antagonist";
 inline constexpr std::string_view Traffic = "Map/Traffic";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
@@ -142,6 +143,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::PanelBlood, now);
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
+    add(Kind::Template, Templates::Antagonist, now);
     add(Kind::Template, Templates::Traffic, now);
     add(Kind::Template, Templates::HandCarDoor, now);
     add(Kind::Template, Templates::CanvasCarControll, now);
@@ -171,15 +173,15 @@ inline const std::vector<Entry>& Entries() {
 
     add(Kind::Tag, Tags::Player, now);
     add(Kind::Tag, Tags::Spawn, now);
-    add(Kind::Tag, Tags::Bots, later);
+    add(Kind::Tag, Tags::Bots, now);
     add(Kind::Tag, Tags::Car, now);
     add(Kind::Tag, Tags::TriggerSpawn, now);
     add(Kind::Tag, Tags::DestroyObjects, later);
 
     add(Kind::Layer, Layers::IgnoreRaycast, now);
 
-    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot, Animations::Attack})
-      add(Kind::AnimationParameter, p, later);
+    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Attack}) add(Kind::AnimationParameter, p, now);
+    for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, later);
 
     add(Kind::CarName, Cars::Car43, now);
     add(Kind::CarName, Cars::Car71, later);
