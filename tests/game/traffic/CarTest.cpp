@@ -17,6 +17,8 @@ struct DistanceCase {
   bool removed;
 };
 
+void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.distance << " m" << (c.dontDestroy ? ", kept" : ""); }
+
 class CarDistanceTest : public TrafficTest, public ::testing::WithParamInterface<DistanceCase> {};
 
 TEST_P(CarDistanceTest, carAtDistanceFromPlayer_should_goOnlyAtSixtyMetresUnlessKept) {
@@ -33,7 +35,10 @@ TEST_P(CarDistanceTest, carAtDistanceFromPlayer_should_goOnlyAtSixtyMetresUnless
 
 INSTANTIATE_TEST_SUITE_P(Car, CarDistanceTest,
                          ::testing::Values(DistanceCase{60.0f, false, true}, DistanceCase{59.9f, false, false},
-                                           DistanceCase{140.0f, true, false}));
+                                           DistanceCase{140.0f, true, false}),
+                         [](const ::testing::TestParamInfo<DistanceCase>& i) {
+                           return "at" + std::to_string(int(i.param.distance * 10.0f)) + "dm" + (i.param.dontDestroy ? "Kept" : "");
+                         });
 
 TEST_F(TrafficTest, carAtZeroLives_should_explodeOnceAndLeaveTheLiveListInThatFrame) {
   BuildRoad(false);
@@ -195,6 +200,8 @@ struct OffRoadCase {
   bool kept;    // put on the road, or removed
 };
 
+void PrintTo(const OffRoadCase& c, std::ostream* os) { *os << "x = " << c.x; }
+
 class OffRoadTest : public TrafficTest, public ::testing::WithParamInterface<OffRoadCase> {};
 
 TEST_P(OffRoadTest, carStartedOffTheRoad_should_beWarpedOntoItWithinTenMetresOrGo) {
@@ -215,7 +222,8 @@ TEST_P(OffRoadTest, carStartedOffTheRoad_should_beWarpedOntoItWithinTenMetresOrG
 }
 
 INSTANTIATE_TEST_SUITE_P(Car, OffRoadTest, ::testing::Values(OffRoadCase{11.0f, true}, OffRoadCase{19.0f, false},
-                                                              OffRoadCase{30.0f, false}));
+                                                              OffRoadCase{30.0f, false}),
+                         [](const ::testing::TestParamInfo<OffRoadCase>& i) { return "x" + std::to_string(int(i.param.x)); });
 
 }  // namespace
 }  // namespace traffic_test

@@ -273,6 +273,8 @@ struct SteerCase {
   float degreesPerFrame;  // to the left
 };
 
+void PrintTo(const SteerCase& c, std::ostream* os) { *os << c.speed << " m/s"; }
+
 class SteeringTest : public DrivingTest, public ::testing::WithParamInterface<SteerCase> {};
 
 TEST_P(SteeringTest, steering_should_turnPerFrameBySpeedBand) {
@@ -290,7 +292,11 @@ TEST_P(SteeringTest, steering_should_turnPerFrameBySpeedBand) {
 
 INSTANTIATE_TEST_SUITE_P(Driving, SteeringTest,
                          ::testing::Values(SteerCase{3.0f, 1.5f}, SteerCase{3.5f, 0.875f}, SteerCase{6.0f, 1.5f},
-                                           SteerCase{10.0f, 1.25f}, SteerCase{-3.0f, -1.5f}));
+                                           SteerCase{10.0f, 1.25f}, SteerCase{-3.0f, -1.5f}),
+                         [](const ::testing::TestParamInfo<SteerCase>& i) {
+                           const int v = int(i.param.speed * 10.0f);
+                           return std::string(v < 0 ? "reverse" : "forward") + std::to_string(std::abs(v)) + "dmps";
+                         });
 
 TEST_F(DrivingTest, bothSteeringButtons_should_cancelOut) {
   Enter();

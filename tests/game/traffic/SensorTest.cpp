@@ -15,6 +15,10 @@ struct ContactCase {
   float timer;          // the matching timer
 };
 
+void PrintTo(const ContactCase& c, std::ostream* os) {
+  *os << c.tag << (c.withCar ? " with a car" : "") << (c.playerDrivesIt ? " the player drives" : "");
+}
+
 class SensorContactTest : public TrafficTest, public ::testing::WithParamInterface<ContactCase> {};
 
 TEST_P(SensorContactTest, contactAhead_should_setTheSensedCarsStateAndTimer) {
@@ -54,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Sensor, SensorContactTest,
                                            ContactCase{"Car", true, true, 4, 2.0f},
                                            ContactCase{"Car", false, false, 2, 2.0f},  // a tagged collider without a Car
                                            ContactCase{"Untagged", false, false, 0, 0.0f},
-                                           ContactCase{"TriggerSpawn", false, false, 0, 0.0f}));
+                                           ContactCase{"TriggerSpawn", false, false, 0, 0.0f}),
+                         [](const ::testing::TestParamInfo<ContactCase>& i) {
+                           return std::string(i.param.tag) + (i.param.withCar ? "WithCar" : "") + (i.param.playerDrivesIt ? "Driven" : "");
+                         });
 
 TEST_F(TrafficTest, sensorWhoseCarIsGone_should_ignoreContacts) {
   BuildRoad(false);

@@ -140,6 +140,8 @@ struct BearingCase {
   bool spawns;
 };
 
+void PrintTo(const BearingCase& c, std::ostream* os) { *os << c.degrees << " degrees"; }
+
 class SpawnBearingTest : public SpawnTest, public ::testing::WithParamInterface<BearingCase> {};
 
 TEST_P(SpawnBearingTest, periodicCheck_should_spawnOnlyBesideOrBehindThePlayer) {
@@ -154,7 +156,10 @@ TEST_P(SpawnBearingTest, periodicCheck_should_spawnOnlyBesideOrBehindThePlayer) 
 
 INSTANTIATE_TEST_SUITE_P(Spawn, SpawnBearingTest,
                          ::testing::Values(BearingCase{0.0f, false}, BearingCase{60.0f, false}, BearingCase{89.0f, false},
-                                           BearingCase{90.0f, true}, BearingCase{135.0f, true}, BearingCase{180.0f, true}));
+                                           BearingCase{90.0f, true}, BearingCase{135.0f, true}, BearingCase{180.0f, true}),
+                         [](const ::testing::TestParamInfo<BearingCase>& i) {
+                           return "deg" + std::to_string(int(i.param.degrees));
+                         });
 
 TEST_F(SpawnTest, checkFindingThePlayerSixtyMetresAway_should_goAndComeBackAtTheNextEntry) {
   SpawnCars& point = MakePoint({0.0f, 0.0f, 70.0f});
