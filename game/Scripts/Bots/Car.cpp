@@ -104,7 +104,7 @@ void Car::CheckStall() {
   const bool shouldDrive = (_State == 0 || _State == 2) && agent && agent->isOnNavMesh() && !agent->isStopped &&
                            agent->hasPath() && agent->remainingDistance() > 3.0f;
   const Vec3 here = GetTransform().Position();
-  if (!shouldDrive || Distance(here, mStallFrom) > 1.5f) {
+  if (!shouldDrive || Distance(here, mStallFrom) > kStallHeadway) {
     mStalled = 0.0f;
     mStallFrom = here;
     return;

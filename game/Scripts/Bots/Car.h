@@ -39,6 +39,7 @@ class Car : public cc::Component {
   static constexpr float kRemoveDistance = 60.0f;          // metres from the player
   static constexpr float kRoadSearch = 10.0f;              // metres: how far a car is put back on the road
   static constexpr float kStallSeconds = 3.0f;             // a car blocked this long takes another waypoint
+  static constexpr float kStallHeadway = 3.0f;             // metres: less than this in that time is blocked
 
   void Start() override;
   void Update() override;
@@ -56,7 +57,7 @@ class Car : public cc::Component {
   /// kRoadSearch of `from`; false when there is none (the car must go).
   bool BackOnRoad(const cc::Vec3& from);
   void Remove();
-  /// A cruising or following car that has made less than 1.5 m of headway in kStallSeconds (a
+  /// A cruising or following car that has made less than kStallHeadway of headway in kStallSeconds (a
   /// parked car in its path, a jam) takes another waypoint, so traffic never stalls for good.
   void CheckStall();
 

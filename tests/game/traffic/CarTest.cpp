@@ -195,6 +195,29 @@ TEST_F(TrafficTest, teleporteT_should_leaveTheCarStoppedAtThePoint) {
   EXPECT_LT(cc::Distance(car.GetTransform().Position(), {3.0f, 0.0f, 30.0f}), 0.25f);
 }
 
+TEST_F(TrafficTest, carBlockedOnItsWay_should_takeAnotherWaypointAfterThreeSeconds) {
+  BuildRoad(false);
+  SpawnCarsController& registry = MakeRegistry({{0.0f, 0.0f, 40.0f}, {0.0f, 0.0f, -40.0f}});
+  ObjectsGL::_SpawnCarsController = &registry;
+  for (float x : {-3.9f, -1.3f, 1.3f, 3.9f}) MakeParkedCar({x, 0.0f, 12.0f});  // a wall across the road
+  Car& car = MakeCar({0.0f, 0.0f, 0.0f}, 8, &registry);
+  Step();
+  car._PointGo = {0.0f, 0.0f, 40.0f};
+  car._NavMeshAgent->SetDestination(car._PointGo);
+  registry._Points.erase(registry._Points.begin());  // the only way on is back
+  Wait(2.0f);
+  EXPECT_EQ(car._PointGo, Vec3(0.0f, 0.0f, 40.0f));  // blocked, but not for long enough yet
+  EXPECT_LT(car.GetTransform().Position().z, 9.0f);
+  int frames = 0;
+  while (car._PointGo.z > 0.0f && frames < 64 * 8) {
+    Step();
+    ++frames;
+  }
+  EXPECT_EQ(car._PointGo, Vec3(0.0f, 0.0f, -40.0f));
+  Wait(5.0f);
+  EXPECT_LT(car.GetTransform().Position().z, 0.0f);  // on its way back
+}
+
 struct OffRoadCase {
   float x;      // start beside the road (which ends at x = 5)
   bool kept;    // put on the road, or removed
