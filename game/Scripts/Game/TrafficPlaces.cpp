@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
 #include "Scripts/Game/AlwaysSpawnCar.h"
 #include "Scripts/Game/CityGenerator.h"
@@ -24,12 +25,34 @@ SceneObject& MakeVolume(World& world, SceneObject& parent, const std::string& na
   return o;
 }
 
+// The carriageway's "Road" narrowed to the lanes, with a "Walkable" parking lane along each kerb.
+void MarkLanes(SceneObject& road) {
+  NavMeshSource* lanes = nullptr;
+  for (NavMeshSource* s : road.GetComponents<NavMeshSource>())
+    if (s->area == "Road") lanes = s;
+  if (!lanes) return;
+  const bool alongX = lanes->size.x >= lanes->size.z;
+  const float half = (alongX ? lanes->size.z : lanes->size.x) * 0.5f;
+  if (half <= kCarriageHalf) return;
+  const float gutter = half - kCarriageHalf;
+  (alongX ? lanes->size.z : lanes->size.x) = 2.0f * kCarriageHalf;
+  for (float side : {-1.0f, 1.0f}) {
+    auto* parking = road.AddComponent<NavMeshSource>();
+    parking->area = "Walkable";
+    parking->size = lanes->size;
+    (alongX ? parking->size.z : parking->size.x) = gutter;
+    parking->center = lanes->center;
+    (alongX ? parking->center.z : parking->center.x) += side * (kCarriageHalf + gutter * 0.5f);
+  }
+}
+
 }  // namespace
 
 void Make(CityGenerator& city, SceneObject& parent, const std::vector<float>& xs, const std::vector<float>& zs) {
   World& world = city.GetWorld();
   SpawnCarsController* registry = world.FindObjectOfType<SpawnCarsController>(true);
   if (!registry || xs.size() < 2 || zs.size() < 2) return;
+  for (Transform* road : parent.GetTransform().Children()) MarkLanes(road->Object());
   SceneObject& points = world.CreateObject("TrafficSpawnPoints", &parent);
   SceneObject& spots = world.CreateObject("TrafficParkingSpots", &parent);
   int pointCount = 0, spotCount = 0;

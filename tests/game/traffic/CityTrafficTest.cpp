@@ -21,6 +21,7 @@
 #include "Scripts/Game/CityGenerator.h"
 #include "Scripts/Game/SpawnCars.h"
 #include "Scripts/Game/SpawnCarsController.h"
+#include "Scripts/Game/TrafficPlaces.h"
 #include "Scripts/ObjectsGL.h"
 #include "TrafficFixture.h"
 
@@ -91,7 +92,7 @@ TEST_F(CityTrafficTest, everyStreet_should_haveASpawnPointInEachLaneBetweenEvery
       const Vec3 q = p->GetTransform().Position();
       const float across = alongX ? q.z - line : q.x - line;
       const float along = alongX ? q.x : q.z;
-      if (across * side > 1.0f && across * side < 5.0f && along > from && along < to) ++n;
+      if (across * side > 0.5f && across * side < TrafficPlaces::kCarriageHalf && along > from && along < to) ++n;
     }
     return n;
   };
@@ -108,6 +109,38 @@ TEST_F(CityTrafficTest, everyStreet_should_haveASpawnPointInEachLaneBetweenEvery
   EXPECT_EQ(registry->_Points.size(), points.size());
 }
 
+TEST_F(CityTrafficTest, carriageways_should_keepRoadToTheLanesAndParkingLanesByTheKerbs) {
+  const cc::NavigationSystem* nav = W().FindSystem<cc::NavigationSystem>();
+  ASSERT_NE(nav, nullptr);
+  // The street the player starts by (x = -8), halfway along its block, and an east-west one.
+  struct Probe {
+    Vec3 at;
+    int area;
+  };
+  for (const Probe& p : {Probe{{-8.0f, 0.0f, -27.0f}, cc::NavAreas::Road}, Probe{{-9.5f, 0.0f, -27.0f}, cc::NavAreas::Road},
+                         Probe{{-12.0f, 0.0f, -27.0f}, cc::NavAreas::Walkable}, Probe{{-4.0f, 0.0f, -27.0f}, cc::NavAreas::Walkable},
+                         Probe{{-70.0f, 0.0f, -108.5f}, cc::NavAreas::Road}, Probe{{-70.0f, 0.0f, -106.0f}, cc::NavAreas::Walkable}}) {
+    cc::NavMeshHit hit;
+    ASSERT_TRUE(nav->SamplePosition(p.at, 0.3f, cc::NavAreas::AllAreas, hit)) << p.at.x << ", " << p.at.z;
+    EXPECT_EQ(hit.area, p.area) << p.at.x << ", " << p.at.z;
+  }
+  // A car's way along the street keeps to the lanes, clear of the parked cars; people still cross.
+  cc::NavMeshPath path;
+  ASSERT_TRUE(nav->CalculatePath({-6.5f, 0.0f, -50.0f}, {-100.0f, 0.0f, -108.5f}, cc::NavAreas::Mask("Road"), path));
+  EXPECT_TRUE(path.complete);
+  const CityGenerator* city = W().FindObjectOfType<CityGenerator>();
+  auto onLanes = [city](const Vec3& c) {
+    for (float x : city->streetsX)
+      if (std::abs(c.x - x) <= TrafficPlaces::kCarriageHalf + 0.05f) return true;
+    for (float z : city->streetsZ)
+      if (std::abs(c.z - z) <= TrafficPlaces::kCarriageHalf + 0.05f) return true;
+    return false;
+  };
+  for (const Vec3& c : path.corners) EXPECT_TRUE(onLanes(c)) << c.x << ", " << c.z;
+  ASSERT_TRUE(nav->CalculatePath({-1.5f, 0.15f, -30.0f}, {-14.5f, 0.15f, -30.0f}, cc::NavAreas::AllAreas, path));
+  EXPECT_TRUE(path.complete);
+}
+
 TEST_F(CityTrafficTest, parkingSpots_should_lieByTheKerbsOfTheNorthSouthStreets) {
   const CityGenerator* city = W().FindObjectOfType<CityGenerator>();
   const std::vector<AlwaysSpawnCar*> spots = W().FindObjectsOfType<AlwaysSpawnCar>();
@@ -116,7 +149,7 @@ TEST_F(CityTrafficTest, parkingSpots_should_lieByTheKerbsOfTheNorthSouthStreets)
     const Vec3 q = s->GetTransform().Position();
     float nearest = 1e9f;
     for (float x : city->streetsX) nearest = std::min(nearest, std::abs(q.x - x));
-    EXPECT_NEAR(nearest, 3.9f, 1e-3f);  // parked along the street, clear of the kerb
+    EXPECT_NEAR(nearest, TrafficPlaces::kKerbOffset, 1e-3f);  // parked along the street, clear of the kerb
   }
 }
 

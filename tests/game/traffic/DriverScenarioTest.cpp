@@ -101,7 +101,7 @@ TEST(DriverScenario, walkToAParkedCarDriveItHundredMetresDownTheStreetAndGetOut)
     d("step 240");
 
     // The car parked three quarters up the spawn's block, by the far kerb.
-    constexpr float kCarX = -11.9f, kCarZ = -13.75f;
+    constexpr float kCarX = -12.0f, kCarZ = -13.75f;
     uint64_t carId = 0;
     for (const Json& o : d.Find("type=Car")) {
       const Json& p = o["position"];
