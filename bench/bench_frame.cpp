@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
@@ -15,9 +16,12 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UISystem.h"
 #include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/People.h"
+#include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/CanvasCarControll.h"
 #include "Scripts/FPSController/HandCarDoor.h"
 #include "Scripts/Game/SpawnCarsController.h"
+#include "Scripts/Game/SpawnPeoplesController.h"
 #include "Scripts/ObjectsGL.h"
 
 namespace {
@@ -135,6 +139,60 @@ void BM_Map0TrafficDriving(benchmark::State& state) {
   CountTraffic(state, *world);
 }
 BENCHMARK(BM_Map0TrafficDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The map at its caps: 9 registered pedestrians (two of them police chasing and shooting the
+// player) and 6 cars placed along the street, with the player walking in a circle and kept alive
+// so the frame stays the same kind of frame.
+void BM_Map0FrameAtCaps(benchmark::State& state) {
+  auto world = LoadMap(true);
+  if (!world) return state.SkipWithError("Map0 did not load");
+  cc::SceneObject* player = ObjectsGL::_Player.Get();
+  SpawnPeoplesController* registry = world->FindObjectOfType<SpawnPeoplesController>();
+  if (!player || !registry) {
+    state.SkipWithError("no player or pedestrian registry");
+    return;
+  }
+  // Keeps the registry at its cap around the player; the first two are police on the chase.
+  int made = 0;
+  auto fill = [&] {
+    const cc::Vec3 here = player->GetTransform().Position();
+    for (int tries = 0; registry->_CountPeoples() && tries < 64; ++tries, ++made) {
+      const float a = float(made) * 0.7f;
+      const cc::Vec3 at = here + cc::Vec3(std::cos(a), 0.0f, std::sin(a)) * (18.0f + 2.0f * float(made % 5));
+      const bool police = made < 2;
+      cc::SceneObject* o = cc::Content::Instantiate(*world, Catalogue::Templates::People(police ? 3 + 5 * made : made % 14), at);
+      if (!o) continue;
+      People* p = o->GetComponent<People>();
+      p->_SpawnPeoplesController = registry;
+      if (police) p->_ShootingForMe = player;
+      registry->_AddPeoples(o);
+    }
+  };
+  fill();
+  const cc::Vec3 here = player->GetTransform().Position();
+  int cars = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string car = Catalogue::Templates::Car(Catalogue::Templates::CarNumbers[size_t(i)]);
+    if (!cc::Content::TemplateExists(car)) break;
+    cars += cc::Content::Instantiate(*world, car, here + cc::Vec3(-6.0f, 0.0f, -30.0f + 12.0f * float(i))) != nullptr;
+  }
+  for (int i = 0; i < 60; ++i) world->Frame(kDt);
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame % 30 == 0) {  // wanderers walk off and leave at 60 m: bring the count back to the cap
+      state.PauseTiming();
+      fill();
+      state.ResumeTiming();
+    }
+    ObjectsGL::_Lifes = 100;
+    Walk(*world, frame++);
+    world->Frame(kDt);
+  }
+  state.counters["objects"] = double(world->ObjectCount());
+  state.counters["people"] = double(registry->_Peoples.size());
+  state.counters["cars"] = double(cars);
+}
+BENCHMARK(BM_Map0FrameAtCaps)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
