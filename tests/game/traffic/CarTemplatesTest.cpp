@@ -108,7 +108,7 @@ TEST_F(TrafficContentTest, drivingControlsAndDoorIcon_should_offerTheButtonsTheB
     if (b.mode != cc::InputMode::Driving || b.button == "ButtonSetup") continue;
     ++driving;
     SCOPED_TRACE(b.action);
-    cc::SceneObject* o = b.button == "ButtonDoor" ? door : nullptr;
+    cc::SceneObject* o = b.button == "HandCarDoor" ? door : nullptr;
     if (!o) {
       if (cc::Transform* t = controls->GetTransform().Find(b.button)) o = &t->Object();
     }

@@ -117,13 +117,13 @@ TEST(DriverScenario, walkToAParkedCarDriveItHundredMetresDownTheStreetAndGetOut)
     bool icon = false;
     for (int i = 0; i < 300 && !icon; ++i) {
       d("step 2");
-      icon = !d.Find("name=ButtonDoor").empty();
+      icon = !d.Find("name=HandCarDoor").empty();
     }
     d("stick move 0 0");
     ASSERT_TRUE(icon) << "no door icon; player at " << d.XZ("Player").first << ", " << d.XZ("Player").second;
 
     // In by the icon.
-    EXPECT_TRUE(d("click ButtonDoor")["ok"].get<bool>());
+    EXPECT_TRUE(d("click HandCarDoor")["ok"].get<bool>());
     d("step 2");
     ASSERT_EQ(d("global ObjectsGL._PlayerHide")["value"], true);
     const Json controls = d.Find("type=CanvasCarControll");
@@ -184,7 +184,7 @@ TEST(DriverScenario, walkToAParkedCarDriveItHundredMetresDownTheStreetAndGetOut)
     d("key S up");
     d("step 30");
     EXPECT_EQ(speed(), 0.0f);
-    EXPECT_TRUE(d("click ButtonDoor")["ok"].get<bool>());
+    EXPECT_TRUE(d("click HandCarDoor")["ok"].get<bool>());
     d("step 2");
     EXPECT_EQ(d("global ObjectsGL._PlayerHide")["value"], false);
     EXPECT_TRUE(d.Find("type=CanvasCarControll").empty());

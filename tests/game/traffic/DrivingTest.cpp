@@ -41,8 +41,8 @@ TEST_F(DrivingTest, carTouchingThePlayer_should_showOneDoorIconOnTheCanvas) {
   EXPECT_EQ(Door()->_Car.Get(), car);
   EXPECT_EQ(Door()->_State, 0);
   EXPECT_TRUE(Door()->GetTransform().IsChildOf(ObjectsGL::_Canvas->GetTransform()));
-  EXPECT_EQ(Door()->Object().Name(), "ButtonDoor");  // the name the binding table presses
-  EXPECT_EQ(world.FindAllByName("ButtonDoor").size(), 1u);
+  EXPECT_EQ(Door()->Object().Name(), "HandCarDoor");  // the name the binding table presses
+  EXPECT_EQ(world.FindAllByName("HandCarDoor").size(), 1u);
 }
 
 TEST_F(DrivingTest, taggedColliderWithoutACar_should_showNoIcon) {
@@ -146,7 +146,7 @@ TEST_F(DrivingTest, whileDriving_should_keepTheOneIconWhateverCarsTouchOrLeave) 
   Step();
   EXPECT_EQ(hand->_IcoCarDoor.Get(), icon.Get());
   EXPECT_FALSE(Gone(icon));
-  EXPECT_EQ(world.FindAllByName("ButtonDoor").size(), 1u);
+  EXPECT_EQ(world.FindAllByName("HandCarDoor").size(), 1u);
 }
 
 TEST_F(DrivingTest, lockedCar_should_refuseTheDoorBothWays) {
