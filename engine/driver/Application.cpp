@@ -94,6 +94,8 @@ void Application::Frame() {
     mLastFrame = now;
   }
   mWorld->Frame(dt, dt);
+  // Values that could not be saved are tried again every few seconds.
+  Prefs::Instance().Update();
   if (mWindowed) {
     if (AppServices::VSyncCount() != mAppliedVSync) {
       mAppliedVSync = AppServices::VSyncCount();
@@ -122,7 +124,7 @@ void Application::StartStdinReader() {
 int Application::RunDriverHeadless() {
   std::string line;
   while (!mQuit && std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (IsBlankLine(line)) continue;
     const std::string answer = mDriver->Execute(line);
     std::fwrite(answer.data(), 1, answer.size(), stdout);
     std::fputc('\n', stdout);
@@ -139,7 +141,7 @@ int Application::RunDemo() {
   LogInfo("demo: playing " + scriptPath + " from scene '" + mWorld->SceneName() + "'");
   std::string line;
   while (!mQuit && script && std::getline(script, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
+    if (IsBlankLine(line) || line[line.find_first_not_of(" \t\n\v\f\r")] == '#') continue;
     const std::string answer = mDriver->Execute(line);
     LogInfo("demo: " + line + " -> " + answer);
     if (mDriver->QuitRequested()) mQuit = true;
@@ -167,7 +169,7 @@ int Application::RunInteractive() {
         lines.swap(mLines);
       }
       for (const auto& l : lines) {
-        if (l.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (IsBlankLine(l)) continue;
         const std::string answer = mDriver->Execute(l);
         std::fwrite(answer.data(), 1, answer.size(), stdout);
         std::fputc('\n', stdout);
@@ -183,9 +185,10 @@ int Application::RunInteractive() {
 int Application::Run() {
   if (!Initialise()) return 1;
   mDriver = std::make_unique<Driver>(*this);
-  if (!mWindowed && mOptions.driver) return RunDriverHeadless();
-  if (!mWindowed) return RunDemo();
-  return RunInteractive();
+  const int code = !mWindowed && mOptions.driver ? RunDriverHeadless() : !mWindowed ? RunDemo() : RunInteractive();
+  // A last try for values that could not be saved during play.
+  Prefs::Instance().Flush();
+  return code;
 }
 
 }  // namespace cc
