@@ -43,7 +43,7 @@ constexpr int kMaxJsonNesting = 1000;
 // Limits of one build (a scene or one template instance): levels of objects under the first one,
 // and objects in all.
 constexpr int kMaxTreeDepth = 100;
-constexpr int kMaxTreeObjects = 100'000;
+constexpr int kMaxTreeObjects = 50'000;
 
 // "line L, column C" of a byte offset (both from 1; columns count bytes).
 std::string Place(const std::string& text, size_t offset) {
