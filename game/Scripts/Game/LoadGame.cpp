@@ -10,16 +10,15 @@
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/Game/BackPackStore.h"
+#include "Scripts/Game/Setup.h"
 #include "Scripts/ObjectsGL.h"
 
 using namespace cc;
 
 namespace {
 
-// The settings panel's range and the first run's value.
+// The first run's sensitivity; the range is the settings panel's.
 constexpr float kDefaultSensitivity = 1.0f;
-constexpr float kMinSensitivity = 0.1f;
-constexpr float kMaxSensitivity = 10.0f;
 
 }  // namespace
 
@@ -45,7 +44,7 @@ void LoadGame::Start() {
   // value would turn the first look drag into an infinite rotation, and 0 would freeze the look.
   const float sensitivity = prefs.GetFloat(Catalogue::SaveKeys::Sensitivity, kDefaultSensitivity);
   FPSController::Sensitivity = std::isfinite(sensitivity)
-                                   ? std::clamp(sensitivity, kMinSensitivity, kMaxSensitivity)
+                                   ? std::clamp(sensitivity, Setup::kMin, Setup::kMax)
                                    : kDefaultSensitivity;
   ObjectsGL::_TaskID = prefs.GetInt(Catalogue::SaveKeys::TaskID, 0);
   ObjectsGL::_Money = prefs.GetInt(Catalogue::SaveKeys::Money, 0);
