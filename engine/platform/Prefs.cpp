@@ -57,8 +57,14 @@ Prefs::Prefs(const std::filesystem::path& file, const PrefsSettings& settings) :
 
 Prefs::~Prefs() {
   // The last chance for values that could not be saved yet (the process-wide store ends at exit).
-  Flush();
+  FlushBeforeClosing();
   CloseConnection();
+}
+
+void Prefs::FlushBeforeClosing() {
+  if (Flush() || mTarget.empty()) return;
+  LogError("prefs: " + std::to_string(mPending.size()) + " value(s) could not be saved to " + mTarget.string() +
+           " and are lost");
 }
 
 Prefs& Prefs::Instance() {
@@ -69,10 +75,7 @@ Prefs& Prefs::Instance() {
 bool Prefs::OpenDefault(const std::filesystem::path& file) { return Instance().Open(file); }
 
 void Prefs::Close() {
-  if (!Flush() && !mPending.empty()) {
-    LogError("prefs: " + std::to_string(mPending.size()) + " value(s) could not be saved to " + mTarget.string() +
-             " and are lost");
-  }
+  FlushBeforeClosing();
   CloseConnection();
   mFile.clear();
   mTarget.clear();
@@ -93,6 +96,7 @@ void Prefs::OpenMemory() {
 }
 
 bool Prefs::Open(const std::filesystem::path& file) {
+  FlushBeforeClosing();  // the store being left keeps what it can
   CloseConnection();
   mFile.clear();
   mTarget = file;

@@ -47,7 +47,8 @@ class Prefs {
   Prefs& operator=(const Prefs&) = delete;
 
   /// Opens (or creates) the store file, creating its parent directories. The current store is
-  /// closed first. A file that is not a database or fails the integrity check is renamed to
+  /// closed first (writing what it can of its unsaved values; an in-memory store's values are not
+  /// carried over). A file that is not a database or fails the integrity check is renamed to
   /// "<file>.damaged-<timestamp>" with a message on stderr and a fresh store is created in its
   /// place. A file that can be read but not written is opened read-only (its values are seen, new
   /// ones wait in memory). Returns false (with a message) when the file could not be opened at
@@ -120,6 +121,7 @@ class Prefs {
   OpenResult OpenConnection(const std::string& target, bool checkIntegrity, Access access, std::string& error);
   OpenResult OpenFile(bool quiet, std::string& error);
   bool ReopenForWriting();
+  void FlushBeforeClosing();
   void CloseConnection();
   void OpenMemory();
   bool MoveAside(const std::filesystem::path& file);

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -32,14 +34,15 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
 /// The game with its driver on pipes.
 class GameProcess {
  public:
-  explicit GameProcess(const std::filesystem::path& dataDir) {
+  /// Its stderr goes to `log` (overwritten).
+  GameProcess(const std::filesystem::path& dataDir, const std::filesystem::path& log) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     mPid = fork();
     if (mPid == 0) {
       dup2(toChild[0], STDIN_FILENO);
       dup2(fromChild[1], STDOUT_FILENO);
-      std::freopen("/dev/null", "w", stderr);
+      if (!std::freopen(log.c_str(), "w", stderr)) std::freopen("/dev/null", "w", stderr);
       for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
       execl(CC_APP_PATH, CC_APP_PATH, "--headless", "--driver", "--data-dir", dataDir.c_str(), "--probe-url",
             "http://127.0.0.1:1/", static_cast<char*>(nullptr));
@@ -85,6 +88,12 @@ class GameProcess {
   FILE* mIn = nullptr;
   FILE* mOut = nullptr;
 };
+
+std::string Tail(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
 
 /// What the store file holds under `key` as the driver would answer it, or nullopt when missing.
 struct StoreCheck {
@@ -164,11 +173,11 @@ TEST(KillTest, killedWhileSaving_should_keepEveryAcknowledgedWriteAndAWholeStore
 
   for (uint64_t kill = 0; kill < kills; ++kill) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill));
-    GameProcess game(dir);
+    GameProcess game(dir, dir / "stderr.log");
     ASSERT_TRUE(game.Running());
     ASSERT_TRUE(game.Send("scene"));
     const auto ready = game.Answer();
-    ASSERT_TRUE(ready && ready->is_object() && (*ready)["ok"] == true) << "the game did not start";
+    ASSERT_TRUE(ready && ready->is_object() && (*ready)["ok"] == true) << "the game did not start: " << Tail(dir / "stderr.log");
 
     // A seeded number of acknowledged writes, then one more in flight when the kill comes.
     const int writes = std::uniform_int_distribution<int>(0, 30)(random);
@@ -182,7 +191,7 @@ TEST(KillTest, killedWhileSaving_should_keepEveryAcknowledgedWriteAndAWholeStore
         break;
       }
       const auto answer = game.Answer();
-      ASSERT_TRUE(answer && answer->is_object()) << "no answer to a write";
+      ASSERT_TRUE(answer && answer->is_object()) << "no answer to a write: " << Tail(dir / "stderr.log");
       ASSERT_EQ((*answer)["ok"], true) << answer->dump();
       ASSERT_EQ((*answer)["durable"], true) << "the store could not save: " << answer->dump();
       acknowledged[w.key] = (*answer)["value"];
