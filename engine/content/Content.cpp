@@ -40,10 +40,6 @@ std::vector<std::string>& LastErrorsStorage() {
 
 // Deeper JSON is refused before parsing: the builders and messages walk values recursively.
 constexpr int kMaxJsonNesting = 1000;
-// Limits of one build (a scene or one template instance): levels of objects under the first one,
-// and objects in all.
-constexpr int kMaxTreeDepth = 100;
-constexpr int kMaxTreeObjects = 50'000;
 
 // "line L, column C" of a byte offset (both from 1; columns count bytes).
 std::string Place(const std::string& text, size_t offset) {
@@ -105,8 +101,11 @@ std::string NameOf(const Json& d, const std::string& fallback) {
 
 // What one build has used of its limits; shared by the builders of the templates inside it.
 struct BuildBudget {
+  std::string file;  // of the outermost build
   int objects = 0;
-  bool exhausted = false;  // a limit was hit and reported; nothing more is built
+  bool exhausted = false;                 // a limit was hit and reported; nothing more is built
+  std::vector<std::string> templates;     // the templates being built, outermost first
+  std::vector<std::string> selfIncluded;  // templates already reported for including themselves
 };
 
 // Reads and parses a JSON file once; nullopt (with a message in `errors`) when missing or malformed.
@@ -155,7 +154,9 @@ std::string SceneFile(const std::string& name) { return Content::Root() + "/scen
 class Builder {
  public:
   Builder(World& world, std::string file, std::vector<std::string>& errors, BuildBudget* budget = nullptr)
-      : mWorld(world), mFile(std::move(file)), mErrors(errors), mBudget(budget ? budget : &mOwnBudget) {}
+      : mWorld(world), mFile(std::move(file)), mErrors(errors), mBudget(budget ? budget : &mOwnBudget) {
+    if (!budget) mOwnBudget.file = mFile;
+  }
 
   // Builds `d` under `parent`. `depth` counts nested templates, `level` the objects above this one
   // in the tree being built.
@@ -165,8 +166,9 @@ class Builder {
       Error(path, "templates nest more than 32 deep (a template including itself?)");
       return nullptr;
     }
-    if (level > kMaxTreeDepth) {
-      Error(path, "objects nest more than " + std::to_string(kMaxTreeDepth) + " levels deep; the rest of this tree is not built");
+    const Content::BuildLimits& limits = Content::Limits();
+    if (level > limits.maxLevels) {
+      Error(path, "objects nest more than " + std::to_string(limits.maxLevels) + " levels deep; the rest of this tree is not built");
       mBudget->exhausted = true;
       return nullptr;
     }
@@ -187,15 +189,30 @@ class Builder {
         Error(path, "unknown template '" + res + "' (" + (loadErrors.empty() ? "" : loadErrors.front()) + ")");
         return nullptr;
       }
+      // A template inside itself (directly or through others) would never end: said once, not built.
+      auto& chain = mBudget->templates;
+      if (std::find(chain.begin(), chain.end(), res) != chain.end()) {
+        auto& said = mBudget->selfIncluded;
+        if (std::find(said.begin(), said.end(), res) == said.end()) {
+          said.push_back(res);
+          std::string through;
+          for (auto it = std::find(chain.begin(), chain.end(), res); it != chain.end(); ++it) through += *it + " > ";
+          Error(path, "template '" + res + "' includes itself (" + through + res + "); that copy is not built");
+        }
+        return nullptr;
+      }
       // The template's own references resolve against its own root.
+      chain.push_back(res);
       Builder inner(mWorld, TemplateFile(res), mErrors, mBudget);
       o = inner.Build(*tj, parent, NameOf(*tj, res), depth + 1, level);
       inner.ResolveWithin(o);
+      chain.pop_back();
       if (!o) return nullptr;
     } else {
-      if (++mBudget->objects > kMaxTreeObjects) {
-        Error(path, "more than " + std::to_string(kMaxTreeObjects) +
-                        " objects in one build (a template listed among its own children?); the rest is not built");
+      if (++mBudget->objects > limits.maxObjects) {
+        mErrors.push_back(mBudget->file + ": more than " + std::to_string(limits.maxObjects) +
+                          " objects in one build, reached at " + mFile + ": " + (path.empty() ? "<root>" : path) +
+                          "; the rest is not built");
         mBudget->exhausted = true;
         return nullptr;
       }
@@ -371,6 +388,11 @@ void Report(const std::vector<std::string>& errors) {
 }
 
 }  // namespace
+
+Content::BuildLimits& Content::Limits() {
+  static BuildLimits limits;
+  return limits;
+}
 
 const std::string& Content::Root() { return RootStorage(); }
 void Content::SetRoot(std::string dir) {

@@ -236,7 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"templateTwiceInItself", R"({"objects": [{"name": "Good"}, {"template": "Props/Loop"}]})",
                     {{"templates/Props/Loop.json",
                       R"({"name": "Loop", "children": [{"template": "Props/Loop"}, {"template": "Props/Loop"}]})"}},
-                    "objects in one build", true},
+                    "template 'Props/Loop' includes itself (Props/Loop > Props/Loop)", true},
+        DamagedCase{"templatesInEachOther", R"({"objects": [{"name": "Good"}, {"template": "Props/A"}]})",
+                    {{"templates/Props/A.json", R"({"name": "A", "children": [{"template": "Props/B"}]})"},
+                     {"templates/Props/B.json", R"({"name": "B", "children": [{"template": "Props/A"}, {"template": "Props/A"}]})"}},
+                    "template 'Props/A' includes itself (Props/A > Props/B > Props/A)", true},
         DamagedCase{"deepChildren",
                     "{\"objects\": [{\"name\": \"Good\"}, " + Nested(400, "{\"name\": \"N\", \"children\": [", "{}", "]}") + "]}",
                     {}, "levels deep", true},
@@ -260,6 +264,27 @@ TEST_F(ContentFixture, childrenTenThousandDeep_should_stopAtTheDepthLimit) {
   ASSERT_FALSE(Content::LastErrors().empty());
   EXPECT_NE(Content::LastErrors().front().find("levels deep"), std::string::npos) << Content::LastErrors().front();
   EXPECT_LE(world.ObjectCount(), 102u);
+}
+
+// A build that grows too large (templates that fan out without a cycle) stops with one message.
+TEST_F(ContentFixture, buildPastTheObjectLimit_should_stopWithOneMessage) {
+  const Content::BuildLimits saved = Content::Limits();
+  Content::Limits().maxObjects = 500;
+  Write("templates/Props/Leaf.json", R"({"name": "Leaf"})");
+  std::string fan = R"({"name": "Fan", "children": [)";
+  for (int i = 0; i < 40; ++i) fan += std::string(i ? "," : "") + R"({"template": "Props/Leaf"})";
+  Write("templates/Props/Fan.json", fan + "]}");
+  std::string scene = R"({"objects": [{"name": "Good"})";
+  for (int i = 0; i < 30; ++i) scene += R"(, {"template": "Props/Fan"})";
+  Write("scenes/Big.json", scene + "]}");
+  world.LoadSceneImmediately("Big");
+  Content::Limits() = saved;
+  const auto& errors = Content::LastErrors();
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_NE(errors.front().find("Big.json: more than 500 objects in one build, reached at"), std::string::npos)
+      << errors.front();
+  EXPECT_LE(world.ObjectCount(), 500u);
+  EXPECT_NE(world.FindByName("Good"), nullptr);
 }
 
 // The build order: a file that is no list of names says so, instead of silently changing which
