@@ -119,6 +119,13 @@ void FPSController::LookRotation() {
     if (std::isfinite(bodyX)) bodyRotationX = bodyX;
     if (std::isfinite(camY)) camRotationY = camY;
   }
+  // Mouse look (captured or right button) and the right stick: the turn follows the distance the
+  // mouse moved this frame, scaled by the sensitivity, however many events carried it.
+  if (const ui::Joystick* pad = MoveJoystick2.Get()) {
+    const Vec2 look = pad->LookDistance();
+    bodyRotationX += look.x * Sensitivity * kLookDegreesPerPixel;
+    camRotationY += look.y * Sensitivity * kLookDegreesPerPixel;
+  }
   camRotationY = std::clamp(camRotationY, cameraMinimumY, cameraMaximumY);
 
   const Quat cameraTarget = AngleAxis(-camRotationY, Vectors::Right);  // pushing up looks up
