@@ -123,8 +123,10 @@ void FPSController::LookRotation() {
   // mouse moved this frame, scaled by the sensitivity, however many events carried it.
   if (const ui::Joystick* pad = MoveJoystick2.Get()) {
     const Vec2 look = pad->LookDistance();
-    bodyRotationX += look.x * Sensitivity * kLookDegreesPerPixel;
-    camRotationY += look.y * Sensitivity * kLookDegreesPerPixel;
+    const float bodyX = bodyRotationX + look.x * Sensitivity * kLookDegreesPerPixel;
+    const float camY = camRotationY + look.y * Sensitivity * kLookDegreesPerPixel;
+    if (std::isfinite(bodyX)) bodyRotationX = bodyX;  // as above: never NaN
+    if (std::isfinite(camY)) camRotationY = camY;
   }
   camRotationY = std::clamp(camRotationY, cameraMinimumY, cameraMaximumY);
 
