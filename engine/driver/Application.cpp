@@ -99,6 +99,8 @@ void Application::Frame() {
   }
   DriveBot();
   mWorld->Frame(dt, dt);
+  // Values that could not be saved are tried again every few seconds.
+  Prefs::Instance().Update();
   if (mWindowed) {
     if (AppServices::VSyncCount() != mAppliedVSync) {
       mAppliedVSync = AppServices::VSyncCount();
@@ -158,7 +160,7 @@ void Application::StartStdinReader() {
 int Application::RunDriverHeadless() {
   std::string line;
   while (!mQuit && std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (IsBlankLine(line)) continue;
     const std::string answer = mDriver->Execute(line);
     std::fwrite(answer.data(), 1, answer.size(), stdout);
     std::fputc('\n', stdout);
@@ -201,7 +203,7 @@ int Application::RunInteractive() {
         lines.swap(mLines);
       }
       for (const auto& l : lines) {
-        if (l.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (IsBlankLine(l)) continue;
         const std::string answer = mDriver->Execute(l);
         std::fwrite(answer.data(), 1, answer.size(), stdout);
         std::fputc('\n', stdout);
@@ -217,6 +219,7 @@ int Application::RunInteractive() {
 int Application::Run() {
   if (!Initialise()) return 1;
   mDriver = std::make_unique<Driver>(*this);
+  int code = 0;
   if (mOptions.autoplay) {
     mBot = CreateAutoplay(mOptions.seed.value_or(0));
     if (!mBot) {
@@ -224,11 +227,12 @@ int Application::Run() {
       return 1;
     }
     mBotOn = true;
-    if (!mWindowed && !mOptions.driver) return RunAutoplay();
   }
-  if (!mWindowed && mOptions.driver) return RunDriverHeadless();
-  if (!mWindowed) return RunDemo();
-  return RunInteractive();
+  if (mOptions.autoplay && !mWindowed && !mOptions.driver) code = RunAutoplay();
+  else code = !mWindowed && mOptions.driver ? RunDriverHeadless() : !mWindowed ? RunDemo() : RunInteractive();
+  // A last try for values that could not be saved during play.
+  Prefs::Instance().Flush();
+  return code;
 }
 
 }  // namespace cc
