@@ -56,6 +56,7 @@ inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
 inline constexpr std::string_view SoundKick = "Sounds/Kick";
 // Composed into scenes by the content, never created by code: the map start-up object.
 inline constexpr std::string_view GameStart = "Map/GameStart";
+inline constexpr std::string_view MapWeapons = "Map/Weapons";  // world items, loose and destructible props, the hospital gate
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -100,6 +101,7 @@ inline constexpr std::string_view Car71 = "Car71";  // the ambulance placed in t
 namespace Objects {
 inline constexpr std::string_view Spawn = "Spawn";    // the map's spawn object, found by name
 inline constexpr std::string_view Canvas = "Canvas";  // a scene's UI root canvas, found by name by the map start-up
+inline constexpr std::string_view HospitalGate = "HospitalGate";  // the destructible gate of the hospital yard
 }  // namespace Objects
 
 // Keys of the persistent store.
@@ -140,14 +142,15 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::PanelBlood, now);
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
+    add(Kind::Template, Templates::MapWeapons, now);
     add(Kind::Template, Templates::HandCarDoor, later);
     add(Kind::Template, Templates::CanvasCarControll, later);
-    add(Kind::Template, Templates::BackPack, later);
-    add(Kind::Template, Templates::BackPackItem, later);
-    add(Kind::Template, Templates::ShootIco, later);
+    add(Kind::Template, Templates::BackPack, now);
+    add(Kind::Template, Templates::BackPackItem, now);
+    add(Kind::Template, Templates::ShootIco, now);
     add(Kind::Template, Templates::CameraCar, later);
-    for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), later);
-    add(Kind::Template, Templates::GrenadeDrop, later);
+    for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), now);
+    add(Kind::Template, Templates::GrenadeDrop, now);
     add(Kind::Template, Templates::Money, later);
     add(Kind::Template, Templates::ArrowToTask, later);
     add(Kind::Template, Templates::CarRigidBody, later);
@@ -156,8 +159,8 @@ inline const std::vector<Entry>& Entries() {
     for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), later);
     add(Kind::Template, Templates::PeopleGangster, later);
     for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), later);
-    add(Kind::Template, Templates::GrenadeExplosionFire, later);
-    add(Kind::Template, Templates::FXshoot, later);
+    add(Kind::Template, Templates::GrenadeExplosionFire, now);
+    add(Kind::Template, Templates::FXshoot, now);
     add(Kind::Template, Templates::SoundShoot, now);
     add(Kind::Template, Templates::SoundBag, now);
     add(Kind::Template, Templates::SoundCoins, now);
@@ -171,9 +174,9 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Tag, Tags::Bots, later);
     add(Kind::Tag, Tags::Car, later);
     add(Kind::Tag, Tags::TriggerSpawn, later);
-    add(Kind::Tag, Tags::DestroyObjects, later);
+    add(Kind::Tag, Tags::DestroyObjects, now);
 
-    add(Kind::Layer, Layers::IgnoreRaycast, later);
+    add(Kind::Layer, Layers::IgnoreRaycast, now);
 
     for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot, Animations::Attack})
       add(Kind::AnimationParameter, p, later);
@@ -183,6 +186,7 @@ inline const std::vector<Entry>& Entries() {
 
     add(Kind::ObjectName, Objects::Spawn, now);
     add(Kind::ObjectName, Objects::Canvas, now);
+    add(Kind::ObjectName, Objects::HospitalGate, now);
     return e;
   }();
   return entries;
