@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
+#include "Scripts/Game/PeopleSpawnPoints.h"
 #include "Scripts/Game/StreetProps.h"
 
 using namespace cc;
@@ -205,6 +206,7 @@ void CityGenerator::Generate() {
   strip({outerWest, north, outerEast, outerNorth}, true, exitsNorth);
   strip({outerWest, south, west, north}, false, exitsWest);
   strip({east, south, outerEast, north}, false, exitsEast);
+  PeopleSpawnPoints::Place(*this, *mPlots);
 
   mRoads = mPlots = mBuildings = mFurniture = nullptr;
 }
