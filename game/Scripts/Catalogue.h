@@ -59,6 +59,8 @@ inline constexpr std::string_view SoundKick = "Sounds/Kick";
 inline constexpr std::string_view GameStart = "Map/GameStart";
 inline constexpr std::string_view MapWeapons = "Map/Weapons";  // world items, loose and destructible props, the hospital gate
 inline constexpr std::string_view MapPeople = "Map/People";  // the pedestrian registry and the weapon shop
+// The traffic registry, composed into the map scene.
+inline constexpr std::string_view Traffic = "Map/Traffic";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -146,19 +148,20 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::GameStart, now);
     add(Kind::Template, Templates::MapWeapons, now);
     add(Kind::Template, Templates::MapPeople, now);
-    add(Kind::Template, Templates::HandCarDoor, later);
-    add(Kind::Template, Templates::CanvasCarControll, later);
+    add(Kind::Template, Templates::Traffic, now);
+    add(Kind::Template, Templates::HandCarDoor, now);
+    add(Kind::Template, Templates::CanvasCarControll, now);
     add(Kind::Template, Templates::BackPack, now);
     add(Kind::Template, Templates::BackPackItem, now);
     add(Kind::Template, Templates::ShootIco, now);
-    add(Kind::Template, Templates::CameraCar, later);
+    add(Kind::Template, Templates::CameraCar, now);
     for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), now);
     add(Kind::Template, Templates::GrenadeDrop, now);
     add(Kind::Template, Templates::Money, now);
     add(Kind::Template, Templates::ArrowToTask, later);
-    add(Kind::Template, Templates::CarRigidBody, later);
+    add(Kind::Template, Templates::CarRigidBody, now);
     add(Kind::Template, Templates::PeopleRigidBody, now);
-    for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), later);
+    for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), now);
     for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), now);
     add(Kind::Template, Templates::PeopleGangster, now);
     for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), later);
@@ -176,8 +179,8 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Tag, Tags::Player, now);
     add(Kind::Tag, Tags::Spawn, now);
     add(Kind::Tag, Tags::Bots, now);
-    add(Kind::Tag, Tags::Car, later);
-    add(Kind::Tag, Tags::TriggerSpawn, later);
+    add(Kind::Tag, Tags::Car, now);
+    add(Kind::Tag, Tags::TriggerSpawn, now);
     add(Kind::Tag, Tags::DestroyObjects, now);
 
     add(Kind::Layer, Layers::IgnoreRaycast, now);
@@ -186,7 +189,7 @@ inline const std::vector<Entry>& Entries() {
       add(Kind::AnimationParameter, p, now);
     add(Kind::AnimationParameter, Animations::Attack, later);
 
-    add(Kind::CarName, Cars::Car43, later);
+    add(Kind::CarName, Cars::Car43, now);
     add(Kind::CarName, Cars::Car71, later);
 
     add(Kind::ObjectName, Objects::Spawn, now);

@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "Scripts/Game/PeopleSpawnPoints.h"
 #include "Scripts/Game/StreetProps.h"
+#include "Scripts/Game/TrafficPlaces.h"
 
 using namespace cc;
 
@@ -207,6 +208,7 @@ void CityGenerator::Generate() {
   strip({outerWest, south, west, north}, false, exitsWest);
   strip({east, south, outerEast, north}, false, exitsEast);
   PeopleSpawnPoints::Place(*this, *mPlots);
+  TrafficPlaces::Make(*this, *mRoads, xs, zs);
 
   mRoads = mPlots = mBuildings = mFurniture = nullptr;
 }
