@@ -3,7 +3,10 @@
 #include <climits>
 
 #include "engine/core/SceneObject.h"
+#include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/People.h"
 #include "Scripts/Game/DestroyObjects.h"
+#include "Scripts/ObjectsGL.h"
 
 using namespace cc;
 
@@ -27,11 +30,20 @@ int Lowered(int lifes, int amount) {
 
 namespace Damage {
 
-void ShootPeople(SceneObject&, int) {}
+void ShootPeople(SceneObject& target, int amount) {
+  People* person = LiveTarget<People>(target);
+  if (!person) return;
+  person->_Lifes = Lowered(person->_Lifes, amount);
+  person->_ShootingForMe = ObjectsGL::_Player;
+}
 
-void HitPeople(SceneObject&, int) {}
+void HitPeople(SceneObject& target, int amount) {
+  if (People* person = LiveTarget<People>(target)) person->_Lifes = Lowered(person->_Lifes, amount);
+}
 
-void HitCar(SceneObject&, int) {}
+void HitCar(SceneObject& target, int amount) {
+  if (Car* car = LiveTarget<Car>(target)) car->_Lifes = Lowered(car->_Lifes, amount);
+}
 
 void HitProp(SceneObject& target, int amount) {
   DestroyObjects* prop = LiveTarget<DestroyObjects>(target);

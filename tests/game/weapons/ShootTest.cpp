@@ -3,6 +3,8 @@
 
 #include "engine/core/Time.h"
 #include "Scripts/FPSController/FPSController.h"
+#include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/People.h"
 #include "Scripts/Objects/GrenadeBoom.h"
 
 namespace weapons_test {
@@ -142,6 +144,35 @@ TEST_F(ShootTest, thrownGrenade_should_flyAnArcThroughThePlayerAndExplodeAfterTh
   Wait(0.1f);
   EXPECT_EQ(world.Find(id), nullptr);
   EXPECT_EQ(CountLive("GrenadeExplosionFire"), 1);
+}
+
+// Three hits take a person of 100 lives below zero (66, 32, -2) and make the player its target; a
+// car needs six (19 each, 114). A person already being removed in this frame is left alone.
+TEST_F(ShootTest, hits_should_lowerTheLivesOfPeopleAndCars) {
+  ShootIco& button = Hold(0);
+  cc::SceneObject& person = Target(12.0f, "Bots");
+  People* p = person.AddComponent<People>();
+  p->SetEnabled(false);  // only its lives matter here
+  for (int expected : {66, 32, -2}) {
+    Wait(0.35f);
+    button._Shoot();
+    EXPECT_EQ(p->_Lifes, expected);
+  }
+  EXPECT_EQ(p->_ShootingForMe.Get(), player);
+  Wait(0.35f);
+  cc::Destroy(&person);
+  button._Shoot();
+  EXPECT_EQ(p->_Lifes, -2) << "removed in this frame: left alone";
+  Step();
+
+  cc::SceneObject& carObject = Target(20.0f, "Car");
+  Car* car = carObject.AddComponent<Car>();
+  car->SetEnabled(false);
+  for (int shot = 1; shot <= 6; ++shot) {
+    Wait(0.35f);
+    button._Shoot();
+    EXPECT_EQ(car->_Lifes, 100 - 19 * shot);
+  }
 }
 
 }  // namespace
