@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/core/World.h"
-#include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "Scripts/Catalogue.h"
@@ -47,8 +46,6 @@ SceneObject& Make(SceneObject& parent, Kind kind, Vec3 at, float yawDegrees) {
   o.GetTransform().SetLocalEulerAngles({0.0f, yawDegrees, 0.0f});
   o.AddComponent<DestroyObjects>()->_Lifes = 1;
   auto* box = o.AddComponent<BoxCollider>();  // the one collider that counts for damage
-  auto* nav = o.AddComponent<NavMeshSource>();
-  nav->area = "NotWalkable";
   switch (kind) {
     case Kind::Bin:
       box->size = {0.62f, 1.05f, 0.62f};
@@ -79,8 +76,6 @@ SceneObject& Make(SceneObject& parent, Kind kind, Vec3 at, float yawDegrees) {
       Shape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.1f, 0.05f, 0.5f}, {0.72f, 0.025f, 0.0f});
       break;
   }
-  nav->size = box->size;
-  nav->center = box->center;
   return o;
 }
 
