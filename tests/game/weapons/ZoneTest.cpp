@@ -1,6 +1,8 @@
 // Damage zones, the explosion effect, destructible props and the street props of the generator.
 #include "WeaponsFixture.h"
 
+#include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/People.h"
 #include "Scripts/Game/Damage.h"
 #include "Scripts/Game/DeathZone.h"
 #include "Scripts/Game/DestroyObjects.h"
@@ -108,12 +110,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, PropDamage,
                          ::testing::Values(PropCase{1, 1, true}, PropCase{1, 0, false}, PropCase{100, 100, true},
                                            PropCase{101, 100, false}));
 
-TEST_F(ZoneTest, propAlreadyBeingRemoved_should_beLeftAlone) {
+TEST_F(ZoneTest, targetAlreadyBeingRemoved_should_beLeftAlone) {
   DestroyObjects& prop = Prop(5);
+  cc::SceneObject& o = world.CreateObject("Person");
+  People* person = o.AddComponent<People>();
+  person->SetEnabled(false);
   Step();
   cc::Destroy(&prop.Object());
+  cc::Destroy(&o);
   Damage::HitProp(prop.Object(), 10);
+  Damage::HitPeople(o, 10);
+  Damage::ShootPeople(o, 10);
   EXPECT_EQ(prop._Lifes, 5);
+  EXPECT_EQ(person->_Lifes, 100);
+  EXPECT_EQ(person->_ShootingForMe.Get(), nullptr);
 }
 
 TEST_F(ZoneTest, explosion_should_destroyPropsInReachPushLooseOnesAndRemoveItself) {
@@ -139,6 +149,29 @@ TEST_F(ZoneTest, explosion_should_destroyPropsInReachPushLooseOnesAndRemoveItsel
   EXPECT_GT(body->velocity.y, 1.0f);
   Wait(3.1f);
   EXPECT_EQ(world.Find(fxId), nullptr) << "the effect removes itself";
+}
+
+// A zone lowers the lives of a person and of a car that enter in time, as it does a prop's.
+TEST_F(ZoneTest, zone_should_damagePeopleAndCarsThatEnter) {
+  auto make = [&](const std::string& tag) -> cc::SceneObject& {
+    cc::SceneObject& o = world.CreateObject(tag);
+    o.SetTag(tag);
+    o.GetTransform().SetPosition(kAway);
+    o.AddComponent<cc::BoxCollider>()->size = cc::Vec3(0.5f);
+    o.AddComponent<cc::Rigidbody>()->isKinematic = true;
+    return o;
+  };
+  People* person = make("Bots").AddComponent<People>();
+  Car* car = make("Car").AddComponent<Car>();
+  for (cc::Component* c : std::initializer_list<cc::Component*>{person, car}) c->SetEnabled(false);
+  Step();
+  Zone(30);
+  Step();
+  for (cc::Component* c : std::initializer_list<cc::Component*>{person, car}) c->GetTransform().SetPosition(kZoneAt);
+  Step();
+  EXPECT_EQ(person->_Lifes, 70);
+  EXPECT_EQ(car->_Lifes, 70);
+  EXPECT_EQ(person->_ShootingForMe.Get(), nullptr) << "a zone makes nobody a target";
 }
 
 }  // namespace
