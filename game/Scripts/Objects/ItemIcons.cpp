@@ -8,6 +8,7 @@
 
 #include "engine/core/Image.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Sprites.h"
 
 using namespace cc;
 
@@ -15,17 +16,9 @@ namespace {
 
 // Signed distances in icon units: the icon spans [-0.5, 0.5], y up; negative inside.
 using Shape = std::function<float(Vec2)>;
+using cc::ui::SpriteShapes::Box;
+using cc::ui::SpriteShapes::Circle;
 
-float Box(Vec2 p, Vec2 c, Vec2 half, float angleDeg = 0.0f, float round = 0.0f) {
-  Vec2 d = p - c;
-  if (angleDeg != 0.0f) {
-    const float a = -angleDeg * kDeg2Rad;
-    d = Vec2(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
-  }
-  const Vec2 q = glm::abs(d) - half + Vec2(round);
-  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - round;
-}
-float Circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
 float Ellipse(Vec2 p, Vec2 c, Vec2 r) { return (glm::length((p - c) / r) - 1.0f) * std::min(r.x, r.y); }
 // A ring segment between two radii, from angle a0 to a1 (degrees, counter-clockwise from +x).
 float Arc(Vec2 p, Vec2 c, float r0, float r1, float a0, float a1) {

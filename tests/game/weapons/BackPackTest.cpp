@@ -2,6 +2,8 @@
 #include "WeaponsFixture.h"
 
 #include "engine/ui/Image.h"
+#include "engine/ui/Sprites.h"
+#include "Scripts/Objects/ItemIcons.h"
 #include "engine/ui/Text.h"
 #include "Scripts/FPSController/FPSController.h"
 
@@ -191,6 +193,26 @@ TEST_F(WeaponsTest, grenadeWithCountZero_should_stillGoIntoTheHand) {
   Choose(1);
   EXPECT_NE(FireButton(), nullptr);
   EXPECT_EQ(Saved(), "<none>") << "taking into hand changes nothing to save";
+}
+
+}  // namespace
+}  // namespace weapons_test
+
+namespace weapons_test {
+namespace {
+
+// Every item template shows an icon that is drawn (not the plain colour of an unknown sprite).
+TEST_F(WeaponsTest, everyItem_should_carryADrawnIcon) {
+  for (std::string_view prefab : Catalogue::Templates::ItemPrefabs) {
+    Items* item = PlaceItem(std::string(prefab));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->_IcoItem, ItemIcons::SpriteOf(std::string(prefab)));
+    const cc::Image* image = cc::ImageRegistry::Instance().Get(cc::ui::SpriteId(item->_IcoItem));
+    ASSERT_NE(image, nullptr) << prefab;
+    int opaque = 0;
+    for (size_t i = 3; i < image->pixels.size(); i += 4) opaque += image->pixels[i] > 128 ? 1 : 0;
+    EXPECT_GT(opaque, image->width * image->height / 20) << prefab;
+  }
 }
 
 }  // namespace
