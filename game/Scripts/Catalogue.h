@@ -61,6 +61,8 @@ inline constexpr std::string_view MapWeapons = "Map/Weapons";  // world items, l
 inline constexpr std::string_view MapPeople = "Map/People";  // the pedestrian registry and the weapon shop
 // The traffic registry, composed into the map scene.
 inline constexpr std::string_view Traffic = "Map/Traffic";
+// ... and the antagonist with its patrol points.
+inline constexpr std::string_view Antagonist = "Map/Antagonist";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -149,6 +151,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::MapWeapons, now);
     add(Kind::Template, Templates::MapPeople, now);
     add(Kind::Template, Templates::Traffic, now);
+    add(Kind::Template, Templates::Antagonist, now);
     add(Kind::Template, Templates::HandCarDoor, now);
     add(Kind::Template, Templates::CanvasCarControll, now);
     add(Kind::Template, Templates::BackPack, now);
@@ -185,9 +188,8 @@ inline const std::vector<Entry>& Entries() {
 
     add(Kind::Layer, Layers::IgnoreRaycast, now);
 
-    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot})
+    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot, Animations::Attack})
       add(Kind::AnimationParameter, p, now);
-    add(Kind::AnimationParameter, Animations::Attack, later);
 
     add(Kind::CarName, Cars::Car43, now);
     add(Kind::CarName, Cars::Car71, later);
