@@ -6,7 +6,6 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/BackPackStore.h"
@@ -22,32 +21,14 @@ CC_REGISTER_COMPONENT(Items, cc::Component) {
   t.Handler("_Click", &Items::_Click);
 }
 
-namespace {
-constexpr float kTapDistance = 3.0f;  // metres between the player and the item, inclusive
-constexpr float kTapTime = 0.3f;      // seconds a tap may be held, inclusive
-}  // namespace
-
 int Items::AddCount(int count, long long units) {
   return int(std::clamp<long long>((long long)count + units, 0, INT_MAX));
 }
 
-bool Items::PlayerNear() const {
-  const SceneObject* player = ObjectsGL::_Player.Get();
-  if (!player) return false;
-  return Distance(player->GetTransform().Position(), GetTransform().Position()) <= kTapDistance;
-}
-
-void Items::OnPointerDown(const PointerEvent&) {
-  pressAccepted = PlayerNear();
-  if (pressAccepted) clickTime = Time::time;
-}
+void Items::OnPointerDown(const PointerEvent&) { mTap.Press(GetTransform().Position(), clickTime); }
 
 void Items::OnPointerUp(const PointerEvent&) {
-  // Only a release of the press this item accepted counts.
-  const bool accepted = pressAccepted;
-  pressAccepted = false;
-  if (!accepted || Object().IsDestroyPending()) return;
-  if (Time::time - clickTime <= kTapTime && PlayerNear()) _Click();
+  if (mTap.Release(GetTransform().Position(), clickTime)) _Click();
 }
 
 void Items::_Click() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "Scripts/Game/TapRule.h"
 
 class Items : public cc::Component {
  public:
@@ -26,7 +27,5 @@ class Items : public cc::Component {
 
  private:
   float clickTime = 0.0f;  // time since start of the last accepted press
-  bool pressAccepted = false;  // the press that is held now was accepted
-  /// The player's scene object is within 3 m of this item.
-  bool PlayerNear() const;
+  TapRule mTap;
 };
