@@ -15,12 +15,18 @@ void MuzzleFlash::Start() { Show(mTimeLeft > 0.0f); }
 
 void MuzzleFlash::Update() {
   if (mTimeLeft <= 0.0f) return;
+  // Shown for at least the frame after the shot, however long that frame takes.
+  if (mFresh) {
+    mFresh = false;
+    return;
+  }
   mTimeLeft -= Time::deltaTime;
   if (mTimeLeft <= 0.0f) Show(false);
 }
 
 void MuzzleFlash::Flash() {
   mTimeLeft = showTime;
+  mFresh = true;
   mTurn = (mTurn + 1) % 4;
   GetTransform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, 22.5f * float(mTurn)));
   Show(true);

@@ -16,6 +16,7 @@ class MuzzleFlash : public cc::Component {
 
  private:
   float mTimeLeft = 0.0f;
+  bool mFresh = false;  // flashed since the last frame
   int mTurn = 0;
   void Show(bool visible);
 };

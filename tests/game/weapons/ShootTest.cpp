@@ -5,6 +5,7 @@
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Bots/People.h"
+#include "Scripts/Game/MuzzleFlash.h"
 #include "Scripts/Objects/GrenadeBoom.h"
 
 namespace weapons_test {
@@ -173,6 +174,20 @@ TEST_F(ShootTest, hits_should_lowerTheLivesOfPeopleAndCars) {
     button._Shoot();
     EXPECT_EQ(car->_Lifes, 100 - 19 * shot);
   }
+}
+
+// A shot flashes at the muzzle of the held gun for at least the next frame, however long it is.
+TEST_F(ShootTest, shot_should_flashAtTheMuzzleForAtLeastOneFrame) {
+  ShootIco& button = Hold(0);
+  MuzzleFlash* flash = fps->_ItemInHand->GetComponentInChildren<MuzzleFlash>(true);
+  ASSERT_NE(flash, nullptr);
+  Wait(0.5f);
+  EXPECT_FALSE(flash->Visible());
+  button._Shoot();
+  world.Frame(0.1f);  // longer than the flash
+  EXPECT_TRUE(flash->Visible());
+  world.Frame(0.1f);
+  EXPECT_FALSE(flash->Visible());
 }
 
 }  // namespace
