@@ -90,7 +90,7 @@ def person(name, p):
     def limb(n, x, top_y, length, width, color, extra):
         scale = (width, length, width)
         return {"name": n, "position": [round(x, 4), round(top_y - length / 2, 4), 0], "scale": [round(width, 4), round(length, 4), round(width, 4)],
-                "components": [shape(CAPSULE, color, (1, 0.5, 1))], "children": [metres(n + "Detail", scale, extra)]}
+                "components": [shape(CAPSULE, color, (1, 1, 1))], "children": [metres(n + "Detail", scale, extra)]}
 
     shoe = [shape(BOX, p["shoes"], (leg_w + 0.02, 0.08, 0.27), (0, -leg_len / 2 + 0.04, 0.05))]
     hand = [shape(SPHERE, skin, (arm_w * 0.95, arm_w * 1.05, arm_w * 0.95), (0, -arm_len / 2 - 0.01, 0))]
@@ -215,10 +215,10 @@ def objects():
         "name": "MuzzleFlash",
         "comment": "The flash of a pedestrian's shot, for a few frames.",
         "components": [
-            shape(SPHERE, (1.0, 0.85, 0.35), (0.22, 0.22, 0.22), emissive=1.0, shadows=False),
-            {"type": "DestroyY", "_TimeLeft": 0.07},
+            shape(SPHERE, (1.0, 0.9, 0.5), (0.3, 0.3, 0.3), emissive=1.0, shadows=False),
+            {"type": "DestroyY", "_TimeLeft": 0.09},
         ],
-        "children": [{"name": "Glow", "components": [shape(SPHERE, (1.0, 0.6, 0.15), (0.4, 0.4, 0.4), emissive=1.0, shadows=False)]}],
+        "children": [{"name": "Glow", "components": [shape(CONE, (1.0, 0.6, 0.15), (0.35, 0.35, 0.7), (0, 0, 0.3), emissive=1.0, shadows=False)]}],
     })
 
 
@@ -275,29 +275,33 @@ OFFER = [("F1", 100), ("MP5", 300), ("AK12", 500), ("Hamburger", 20), ("Bananas"
 
 
 def shop():
-    wall, trim, floor = (0.42, 0.40, 0.38), (0.22, 0.22, 0.24), (0.36, 0.33, 0.30)
+    wall, trim, floor = (0.62, 0.50, 0.38), (0.25, 0.22, 0.2), (0.55, 0.5, 0.44)
     counter, counter_top = (0.35, 0.24, 0.16), (0.55, 0.52, 0.48)
     x0, x1, z_front, z_back, height = -82.0, -58.0, -68.0, -92.0, 5.0
     door_half = 2.5
     t = 0.4
     cx = (x0 + x1) / 2
+    door = cx - 5.0  # off the middle, clear of the street lamp in front
     objects = [
         {"name": "ShopFloor", "position": [cx, FLOOR, (z_front + z_back) / 2],
          "components": [shape(BOX, floor, (x1 - x0, 0.02, z_front - z_back), (0, 0.01, 0), shadows=False)]},
         solid("WallBack", (cx, FLOOR, z_back), (x1 - x0, height, t), wall),
         solid("WallWest", (x0, FLOOR, (z_front + z_back) / 2), (t, height, z_front - z_back), wall),
         solid("WallEast", (x1, FLOOR, (z_front + z_back) / 2), (t, height, z_front - z_back), wall),
-        solid("WallFrontWest", ((x0 + cx - door_half) / 2, FLOOR, z_front), (cx - door_half - x0, height, t), wall),
-        solid("WallFrontEast", ((x1 + cx + door_half) / 2, FLOOR, z_front), (x1 - cx - door_half, height, t), wall),
-        {"name": "Lintel", "position": [cx, FLOOR + 3.2, z_front], "components": [
+        solid("WallFrontWest", ((x0 + door - door_half) / 2, FLOOR, z_front), (door - door_half - x0, height, t), wall),
+        solid("WallFrontEast", ((x1 + door + door_half) / 2, FLOOR, z_front), (x1 - door - door_half, height, t), wall),
+        {"name": "ShopWindow", "position": [door + 8.0, FLOOR + 0.9, z_front + 0.22], "components": [
+            shape(BOX, (0.35, 0.55, 0.7), (7.0, 2.0, 0.06), (0, 1.0, 0), emissive=0.15)]},
+        {"name": "Lintel", "position": [door, FLOOR + 3.2, z_front], "components": [
             {"type": "BoxCollider", "size": [door_half * 2, height - 3.2, t], "center": [0, (height - 3.2) / 2, 0]},
             shape(BOX, wall, (door_half * 2, height - 3.2, t), (0, (height - 3.2) / 2, 0))]},
+        # The roof casts no shadow, so daylight reaches the counters as through skylights.
         {"name": "Roof", "position": [cx, FLOOR + height, (z_front + z_back) / 2], "components": [
-            shape(BOX, trim, (x1 - x0 + 0.6, 0.35, z_front - z_back + 0.6), (0, 0.17, 0))]},
-        {"name": "SignBoard", "position": [cx, FLOOR + 3.4, z_front + 0.25], "components": [
-            shape(BOX, (0.08, 0.08, 0.1), (9.0, 1.5, 0.12), (0, 0.75, 0))]},
-        label("SignWeapon", (cx, FLOOR + 4.45, z_front + 0.33), "Weapon", (0.95, 0.15, 0.1), 0.95, 16),
-        label("SignStore", (cx, FLOOR + 3.7, z_front + 0.33), "Store", (1.0, 0.85, 0.3), 0.6, 15),
+            shape(BOX, trim, (x1 - x0 + 0.6, 0.35, z_front - z_back + 0.6), (0, 0.17, 0), shadows=False)]},
+        {"name": "SignBoard", "position": [door, FLOOR + 3.3, z_front + 0.25], "components": [
+            shape(BOX, (0.1, 0.1, 0.12), (8.0, 1.6, 0.12), (0, 0.8, 0), emissive=0.3)]},
+        label("SignWeapon", (door, FLOOR + 4.35, z_front + 0.33), "Weapon", (0.95, 0.15, 0.1), 0.9, 16),
+        label("SignStore", (door, FLOOR + 3.55, z_front + 0.33), "Store", (1.0, 0.85, 0.3), 0.75, 15),
     ]
     # Ceiling lights, so the counters are lit under the roof.
     for i, lx in enumerate((-76.0, -70.0, -64.0)):
@@ -322,7 +326,7 @@ def shop():
                  "_PriceLabel": "Shop/ShopItem%s/Price" % name, "_PointSpawnItem": "Shop/ShopItem%s/SpawnItem" % name},
             ],
             "children": [
-                {"name": "Model", "components": [{"type": "SpinY", "degreesPerSecond": 20}] + item_model(name)},
+                {"name": "Model", "scale": [1.5, 1.5, 1.5], "components": [{"type": "SpinY", "degreesPerSecond": 20}] + item_model(name)},
                 label("Price", (0, 0.95, 0), "", (0.3, 1.0, 0.35), 0.32, None),
                 {"name": "SpawnItem", "position": [0, FLOOR + 0.05 - item_y, 1.6]},
             ],

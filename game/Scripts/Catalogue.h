@@ -188,8 +188,8 @@ inline const std::vector<Entry>& Entries() {
 
     add(Kind::Layer, Layers::IgnoreRaycast, now);
 
-    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot, Animations::Attack})
-      add(Kind::AnimationParameter, p, now);
+    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Attack}) add(Kind::AnimationParameter, p, now);
+    for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, now);
 
     add(Kind::CarName, Cars::Car43, now);
     add(Kind::CarName, Cars::Car71, later);

@@ -41,20 +41,23 @@ int Place(CityGenerator& city, SceneObject& plots, const Settings& settings) {
     const float y = c.y + box->center.y + box->size.y * 0.5f;  // the paving
     const float in = settings.inset;
     struct Edge {
-      Vec3 a, dir;
+      Vec3 a, dir, out;  // start, direction along the edge, towards the street
       float length;
     };
     const std::array<Edge, 4> edges{{
-        {{x0, y, z0 + in}, {1, 0, 0}, x1 - x0},
-        {{x0, y, z1 - in}, {1, 0, 0}, x1 - x0},
-        {{x0 + in, y, z0}, {0, 0, 1}, z1 - z0},
-        {{x1 - in, y, z0}, {0, 0, 1}, z1 - z0},
+        {{x0, y, z0 + in}, {1, 0, 0}, {0, 0, -1}, x1 - x0},
+        {{x0, y, z1 - in}, {1, 0, 0}, {0, 0, 1}, x1 - x0},
+        {{x0 + in, y, z0}, {0, 0, 1}, {-1, 0, 0}, z1 - z0},
+        {{x1 - in, y, z0}, {0, 0, 1}, {1, 0, 0}, z1 - z0},
     }};
     for (const Edge& e : edges) {
       const float free = e.length - 2.0f * settings.corner;
       if (free < 1.0f) continue;
       const int n = std::max(1, int(free / spacing));
       const float step = free / float(n);
+      const float across = settings.triggerBehind + settings.triggerAcross;
+      const Vec3 size = e.dir * settings.triggerAlong + glm::abs(e.out) * across + Vec3(0.0f, settings.triggerHeight, 0.0f);
+      const Vec3 centre = e.out * (0.5f * across - settings.triggerBehind) + Vec3(0.0f, 0.5f * settings.triggerHeight, 0.0f);
       for (int i = 0; i < n; ++i) {
         const Vec3 at = e.a + e.dir * (settings.corner + step * (float(i) + 0.5f));
         if (city.IsClear(at.x, at.z, 1.0f) || OnStreet(city, at)) continue;
@@ -62,8 +65,8 @@ int Place(CityGenerator& city, SceneObject& plots, const Settings& settings) {
         point.GetTransform().SetPosition(at);
         auto* trigger = point.AddComponent<BoxCollider>();
         trigger->isTrigger = true;
-        trigger->size = settings.triggerSize;
-        trigger->center = {0.0f, settings.triggerSize.y * 0.5f, 0.0f};
+        trigger->size = size;
+        trigger->center = centre;
         point.AddComponent<SpawnPeoples>()->_SpawnPeoplesController = registry;
       }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Pedestrian spawn points along the sidewalks of a generated city: evenly spaced along every edge
 // of every plot, in the middle of the sidewalk, clear of the corners and of the city's clear
-// areas. Each is a trigger volume with a SpawnPeoples tied to the map's pedestrian registry.
+// areas. Each carries a trigger volume and a SpawnPeoples tied to the map's pedestrian registry.
 #include "engine/core/Math.h"
 
 namespace cc {
@@ -12,10 +12,15 @@ class CityGenerator;
 namespace PeopleSpawnPoints {
 
 struct Settings {
-  float spacing = 34.0f;                // metres between spawn points along a sidewalk, > 0
-  float corner = 6.0f;                  // metres kept free at each end of an edge (the crossings)
-  float inset = 1.8f;                   // metres from the kerb into the sidewalk
-  cc::Vec3 triggerSize{3.0f, 2.4f, 3.0f};  // trigger volume, metres
+  float spacing = 26.0f;  // metres between spawn points along a sidewalk, > 0
+  float corner = 6.0f;    // metres kept free at each end of an edge (the crossings)
+  float inset = 1.8f;     // metres from the kerb into the sidewalk
+  // The trigger volume reaches from just behind the point across the street to the far sidewalk,
+  // so whoever walks or drives along either side of the street wakes it.
+  float triggerAlong = 6.0f;    // metres along the sidewalk
+  float triggerBehind = 1.5f;   // metres from the point towards the plot's inside
+  float triggerAcross = 14.5f;  // metres from the point out over the street
+  float triggerHeight = 2.4f;   // metres
 };
 
 /// Places the spawn points for every plot under `plots` (objects carrying the plot's box collider)

@@ -2,6 +2,7 @@
 // clean-up, shop counters, and money that neither wraps nor goes negative.
 #include <limits>
 
+#include "engine/render/Camera.h"
 #include "engine/render/WorldLabel.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
@@ -99,6 +100,28 @@ TEST_F(MoneyTest, pickup_should_beCollectedOnlyByAShortTapFromWithinThreeMetres)
       cc::Destroy(ref.Get());
     }
     Step();
+  }
+}
+
+// A click of the mouse and a touch of a finger reach the pick-up through the camera's ray.
+TEST_F(MoneyTest, clickAndTouch_should_collectThroughTheCameraRay) {
+  cc::SceneObject& eye = world.CreateObject("Eye", player);
+  eye.GetTransform().SetLocalPosition({0.0f, 1.6f, 0.0f});
+  cc::Camera* camera = eye.AddComponent<cc::Camera>();
+  Ui().SetScreenSize({1280.0f, 720.0f});
+  PlacePlayer({0.0f, 0.0f, 0.0f});
+  int expected = 0;
+  for (const int pointer : {-1, 0}) {  // the mouse, then a finger
+    SCOPED_TRACE(pointer);
+    MoneyObject* m = Pickup({0.0f, 0.3f, 2.0f}, 6);
+    Step();
+    const Vec3 screen = camera->WorldToScreenPoint(m->GetTransform().Position() + Vec3(0.0f, 0.15f, 0.0f));
+    ASSERT_GT(screen.z, 0.0f);
+    Ui().PointerDown(pointer, {screen.x, screen.y});
+    Step(4);
+    Ui().PointerUp(pointer, {screen.x, screen.y});
+    Step();
+    EXPECT_EQ(ObjectsGL::_Money, expected += 6);
   }
 }
 

@@ -164,7 +164,8 @@ TEST_F(Map0People, spawnPoints_should_lieOnWalkableSidewalksAndServeTheOneRegist
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->isTrigger);
     cc::NavMeshHit hit;
-    ASSERT_TRUE(Nav().SamplePosition(p, 0.6f, cc::NavAreas::AllAreas, hit));
+    // Within a metre: a lamp post or tree beside the point may keep the navmesh a little away.
+    ASSERT_TRUE(Nav().SamplePosition(p, 1.0f, cc::NavAreas::AllAreas, hit));
     EXPECT_EQ(hit.area, cc::NavAreas::Walkable);
     EXPECT_NEAR(p.y, 0.15f, 0.01f) << "on the raised paving";
     cc::NavMeshPath path;

@@ -77,6 +77,18 @@ TEST_F(SpawnTest, fullRegistry_should_neitherSpawnNorAttachACheck) {
   EXPECT_TRUE(registry->_CountPeoples());
 }
 
+// A registered pedestrian destroyed by something else (a mission, a scene change of its own) does
+// not hold a slot of the cap for ever.
+TEST_F(SpawnTest, pedestrianDestroyedFromOutside_should_leaveTheRegistry) {
+  for (int i = 0; i < 9; ++i) Spawn("Peoples/People0", {-10.0f, 0.0f, float(i)}, true);
+  Step();
+  ASSERT_FALSE(registry->_CountPeoples());
+  cc::Destroy(registry->_Peoples[4].Get());
+  Step(2);
+  EXPECT_EQ(registry->_Peoples.size(), 8u);
+  EXPECT_TRUE(registry->_CountPeoples());
+}
+
 TEST_F(SpawnTest, attempt_should_refuseWithin30MetresAndWithin3Seconds) {
   SpawnPeoples* near = Point({30.0f, 0.0f, 0.0f});
   SpawnPeoples* far = Point({0.0f, 0.0f, 30.5f});
