@@ -120,6 +120,7 @@ struct IgnoreCase {
   bool ignore;
   float restY;  // where the body's centre comes to rest, metres
 };
+void PrintTo(const IgnoreCase& c, std::ostream* os) { *os << (c.ignore ? "ignored" : "not ignored"); }
 
 class RigidbodyIgnoreTest : public RigidbodyTest, public ::testing::WithParamInterface<IgnoreCase> {};
 

@@ -18,6 +18,7 @@ struct PickUpCase {
   int cols;  // units of the world item
   std::string after;
 };
+void PrintTo(const PickUpCase& c, std::ostream* os) { *os << c.prefab << " x" << c.cols << " -> " << c.after; }
 
 class PickUp : public WeaponsTest, public ::testing::WithParamInterface<PickUpCase> {};
 
@@ -51,6 +52,9 @@ struct TapCase {
   float walkAway;         // metres the item is moved off before the release
   bool picked;
 };
+void PrintTo(const TapCase& c, std::ostream* os) {
+  *os << c.distance << " m, held " << c.hold << " s, moved " << c.walkAway << " m: " << (c.picked ? "picked" : "left");
+}
 
 class TapRule : public WeaponsTest, public ::testing::WithParamInterface<TapCase> {};
 
@@ -142,6 +146,7 @@ struct EatCase {
   std::string saved;
   bool windowCloses;
 };
+void PrintTo(const EatCase& c, std::ostream* os) { *os << c.lifes << " lives, " << c.cols << " left -> " << c.lifesAfter; }
 
 class Eating : public WeaponsTest, public ::testing::WithParamInterface<EatCase> {};
 

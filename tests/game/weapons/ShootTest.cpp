@@ -59,6 +59,7 @@ struct RayCase {
   float distance;
   bool hit;
 };
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.distance << " m: " << (c.hit ? "hit" : "miss"); }
 
 class Ray : public ShootTest, public ::testing::WithParamInterface<RayCase> {};
 

@@ -46,6 +46,7 @@ struct EntryCase {
   int framesAfterStart;  // of 1/64 s before the prop moves in
   int lifesAfter;
 };
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.framesAfterStart << " frames after the start"; }
 
 class ZoneEntry : public ZoneTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -94,6 +95,7 @@ struct PropCase {
   int damage;
   bool gone;
 };
+void PrintTo(const PropCase& c, std::ostream* os) { *os << c.lifes << " lives, damage " << c.damage; }
 
 class PropDamage : public ZoneTest, public ::testing::WithParamInterface<PropCase> {};
 
