@@ -119,6 +119,7 @@ void Transform::SetSiblingIndex(int index) {
   index = std::clamp(index, 0, int(v.size()));
   v.insert(v.begin() + index, this);
   mParent->Touch();
+  ++mOwner.GetWorld().mHierarchyVersion;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -135,6 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     world.RemoveFromRoots(mOwner);
   }
   mParent = parent;
+  ++world.mHierarchyVersion;
   if (parent) {
     parent->mChildren.push_back(this);
   } else {

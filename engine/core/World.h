@@ -65,6 +65,26 @@ class World {
   }
   size_t ObjectCount() const { return mLiveCount; }
 
+  // Component index (for engine systems that keep registries of a few component types).
+  /// Calls `fn(T&)` for every component of type T or derived from it that has not been destroyed,
+  /// inactive and not yet started ones included, grouped by class, each group in the order the
+  /// components were added. Adding or destroying components from `fn` is not allowed.
+  template <class T, class Fn>
+  void ForEachComponentOfType(Fn&& fn) const {
+    for (const std::vector<Component*>& bucket : mByClass) {
+      if (bucket.empty() || !ComponentAs<T>(*bucket.front())) continue;
+      for (Component* c : bucket)
+        if (!c->IsDestroyed()) fn(*ComponentAs<T>(*c));
+    }
+  }
+  /// Changes whenever a component is added to or removed from this world.
+  uint64_t ComponentSetVersion() const { return mComponentSetVersion; }
+  /// Changes whenever an object is moved to another parent or to another place among its siblings
+  /// (creation and destruction keep the order of the others).
+  uint64_t HierarchyVersion() const { return mHierarchyVersion; }
+  /// Orders objects as ForEachObject visits them (parents before children, siblings in order).
+  bool PrecedesInHierarchy(const SceneObject& a, const SceneObject& b) const;
+
   // Frame.
   /// Runs one frame: input, physics steps, start/update passes, coroutines, render, destruction,
   /// scene load. `dt` is scaled game time, `unscaledDt` real time, both in seconds (>= 0).
@@ -147,6 +167,8 @@ class World {
   void OnActiveChanged(SceneObject& root);
   void OnComponentEnabledChanged(Component& c);
   void StartPass();
+  // Inserts a started component after every one of lower or equal execution order.
+  static void InsertByOrder(std::vector<Component*>& list, Component* c);
   void UpdatePass();
   void FixedUpdatePass();
   void CoroutinePass();
@@ -167,6 +189,11 @@ class World {
   size_t mLiveCount = 0;
 
   std::vector<Component*> mRunning;       // started components, sorted by execution order
+  std::vector<Component*> mUpdaters;      // the started ones whose class overrides Update, same order
+  std::vector<Component*> mFixedUpdaters; // the started ones whose class overrides FixedUpdate, same order
+  std::vector<std::vector<Component*>> mByClass;  // live components by ComponentClass id
+  uint64_t mComponentSetVersion = 0;
+  uint64_t mHierarchyVersion = 0;
   std::vector<Component*> mPendingStart;  // not yet started
   std::vector<ObjectId> mDestroyQueue;
   std::vector<Component*> mComponentDestroyQueue;
