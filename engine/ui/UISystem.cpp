@@ -82,18 +82,32 @@ Vec2 UISystem::ScreenSizeOf(const World& world) {
 // ---- Elements ----
 
 void UISystem::RefreshRegistry() {
-  // One walk over the world per frame (or when objects were added or removed) finds the canvases
-  // and joysticks; everything else walks only the canvases' subtrees.
-  const std::pair<int64_t, size_t> stamp(Time::frameCount, mWorld.ObjectCount());
-  if (stamp == mRegistryStamp) return;
+  // The canvases and joysticks come from the world's component index, and only when components were
+  // added or removed or the hierarchy was rearranged since the last time; everything else walks
+  // only the canvases' subtrees.
+  const std::pair<uint64_t, uint64_t> stamp(mWorld.ComponentSetVersion(), mWorld.HierarchyVersion());
+  if (mRegistryValid && stamp == mRegistryStamp) return;
+  mRegistryValid = true;
   mRegistryStamp = stamp;
-  mCanvases.clear();
-  mJoysticks.clear();
-  mWorld.ForEachObject([&](SceneObject& o) {
-    if (o.IsDestroyPending()) return;
-    if (Canvas* c = o.GetComponent<Canvas>()) mCanvases.emplace_back(c);
-    for (Joystick* j : o.GetComponents<Joystick>()) mJoysticks.emplace_back(j);
+  std::vector<Canvas*> canvases;
+  std::vector<Joystick*> joysticks;
+  mWorld.ForEachComponentOfType<Canvas>([&](Canvas& c) {
+    if (c.Object().GetComponent<Canvas>() == &c) canvases.push_back(&c);  // the first of its object
   });
+  mWorld.ForEachComponentOfType<Joystick>([&](Joystick& j) { joysticks.push_back(&j); });
+  // Hierarchy order (an object's components in their order), as a walk over the world finds them.
+  auto inHierarchy = [this](const Component* a, const Component* b) {
+    if (&a->Object() != &b->Object()) return mWorld.PrecedesInHierarchy(a->Object(), b->Object());
+    for (const auto& c : a->Object().Components()) {
+      if (c.get() == a) return true;
+      if (c.get() == b) return false;
+    }
+    return false;
+  };
+  std::sort(canvases.begin(), canvases.end(), inHierarchy);
+  std::sort(joysticks.begin(), joysticks.end(), inHierarchy);
+  mCanvases.assign(canvases.begin(), canvases.end());
+  mJoysticks.assign(joysticks.begin(), joysticks.end());
 }
 
 std::vector<Joystick*> UISystem::ActiveJoysticks() {
@@ -448,7 +462,7 @@ void UISystem::OnLateUpdate(World&) {
 }
 
 void UISystem::OnSceneLoaded(World&) {
-  mRegistryStamp = {-1, 0};
+  mRegistryValid = false;
   mPointers.clear();
   mKeyPresses.clear();
 }

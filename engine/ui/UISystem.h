@@ -143,7 +143,8 @@ class UISystem : public EngineSystem {
   WorldPicker mPicker;
   std::vector<Ref<Canvas>> mCanvases;      // every canvas, in hierarchy order
   std::vector<Ref<Joystick>> mJoysticks;   // every joystick
-  std::pair<int64_t, size_t> mRegistryStamp{-1, 0};  // frame and object count of the last walk
+  std::pair<uint64_t, uint64_t> mRegistryStamp{0, 0};  // component set and hierarchy versions of the lists
+  bool mRegistryValid = false;
 };
 
 }  // namespace cc::ui
