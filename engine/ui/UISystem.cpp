@@ -132,24 +132,37 @@ void UISystem::CollectElements() {
     if (c->IsRoot() || c->overrideSorting) roots.push_back({&c->Object(), c->EffectiveSortingOrder()});
   }
   std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
-  std::function<void(SceneObject&, const Rect&, bool, bool)> visit = [&](SceneObject& o, const Rect& clip, bool clipped,
-                                                                        bool isRoot) {
-    if (!o.ActiveInHierarchy() || o.IsDestroyPending()) return;
-    if (!isRoot) {
-      if (Canvas* c = Enabled<Canvas>(o); c && c->overrideSorting) return;  // drawn as its own root
-    }
-    mElements.push_back({&o, clip, clipped});
-    Rect childClip = clip;
-    bool childClipped = clipped;
-    if (Enabled<ScrollRect>(o)) {
-      if (RectTransform* rt = o.GetComponent<RectTransform>()) {
-        childClip = clipped ? clip.Intersect(rt->PixelRect()) : rt->PixelRect();
-        childClipped = true;
-      }
-    }
-    for (Transform* child : o.GetTransform().Children()) visit(child->Object(), childClip, childClipped, false);
-  };
-  for (const Root& r : roots) visit(*r.object, Rect{}, false, true);
+  for (const Root& r : roots) {
+    Layout layout;
+    layout.full = RectTransform::FullCanvasRect(*r.object);
+    layout.parent = layout.full;
+    Visit(*r.object, layout, Rect{}, false, true);
+  }
+}
+
+// Lays the subtree out top-down while collecting it, as RectTransform::PixelRect would one element
+// at a time: each rect from its layout parent's (the nearest ancestor with a RectTransform or a
+// Canvas; a canvas fills the whole canvas), scaled by the nearest canvas's factor.
+void UISystem::Visit(SceneObject& o, Layout layout, const Rect& clip, bool clipped, bool isRoot) {
+  if (!o.ActiveInHierarchy() || o.IsDestroyPending()) return;
+  Canvas* canvas = o.GetComponent<Canvas>();
+  if (!isRoot && canvas && canvas->Enabled() && canvas->overrideSorting) return;  // drawn as its own root
+  const RectTransform* rt = o.GetComponent<RectTransform>();
+  if (canvas) layout.scale = canvas->ScaleFactor();
+  Rect rect{};
+  if (canvas) rect = layout.full;
+  else if (rt) rect = RectTransform::Layout(layout.parent, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta);
+  if (canvas || rt) layout.parent = rect;
+  const Rect pixel = rect.Scaled(layout.scale);
+  mElements.push_back({&o, clip, clipped, pixel, layout.scale});
+  Rect childClip = clip;
+  bool childClipped = clipped;
+  if (rt && Enabled<ScrollRect>(o)) {
+    childClip = clipped ? clip.Intersect(pixel) : pixel;
+    childClipped = true;
+  }
+  const std::vector<Transform*>& children = o.GetTransform().Children();
+  for (size_t i = 0; i < children.size(); ++i) Visit(children[i]->Object(), layout, childClip, childClipped, false);
 }
 
 SceneObject* UISystem::RaycastUi(Vec2 pixel) {
@@ -157,9 +170,8 @@ SceneObject* UISystem::RaycastUi(Vec2 pixel) {
   for (auto it = mElements.rbegin(); it != mElements.rend(); ++it) {
     if (it->clipped && !it->clip.Contains(pixel)) continue;
     SceneObject& o = *it->object;
-    const RectTransform* rt = o.GetComponent<RectTransform>();
-    if (!rt || !IsInteractive(o)) continue;
-    if (rt->PixelRect().Contains(pixel)) return &o;
+    if (!o.GetComponent<RectTransform>() || !IsInteractive(o)) continue;
+    if (it->pixel.Contains(pixel)) return &o;
   }
   return nullptr;
 }
@@ -426,9 +438,8 @@ void UISystem::BuildDrawList(UiDrawList& list) {
   CollectElements();
   for (const Element& el : mElements) {
     SceneObject& o = *el.object;
-    const RectTransform* rt = o.GetComponent<RectTransform>();
-    if (!rt) continue;
-    const Rect r = rt->PixelRect();
+    if (!o.GetComponent<RectTransform>()) continue;
+    const Rect r = el.pixel;
     if (el.clipped && (el.clip.Size().x <= 0.0f || el.clip.Size().y <= 0.0f)) continue;
     const Vec4 clip = el.clipped ? Vec4(el.clip.min, el.clip.Size()) : Vec4(0.0f);
     if (const Image* img = Enabled<Image>(o)) {
@@ -451,7 +462,7 @@ void UISystem::BuildDrawList(UiDrawList& list) {
         list.AddQuad(q.min, q.max, Vec2(0.0f), Vec2(1.0f), c, id, clip);
       }
     }
-    if (const Text* txt = Enabled<Text>(o)) DrawText(*txt, r, rt->ScaleFactor(), clip, list);
+    if (const Text* txt = Enabled<Text>(o)) DrawText(*txt, r, el.scale, clip, list);
   }
   EndTextFrame();
 }

@@ -115,6 +115,13 @@ class UISystem : public EngineSystem {
     SceneObject* object;
     Rect clip;  // pixels; zero size = no clip
     bool clipped;
+    Rect pixel;   // its rect in pixels (RectTransform::PixelRect), when it has a RectTransform
+    float scale;  // pixels per canvas unit of its canvas
+  };
+  struct Layout {
+    Rect full;          // the whole canvas, canvas units
+    Rect parent;        // the layout parent's rect, canvas units
+    float scale = 1.0f; // of the nearest canvas
   };
   struct PointerState {
     Ref<SceneObject> ui;
@@ -126,6 +133,7 @@ class UISystem : public EngineSystem {
     bool dragging = false;
   };
   void CollectElements();
+  void Visit(SceneObject& o, Layout layout, const Rect& clip, bool clipped, bool isRoot);
   void RefreshRegistry();
   void Deliver(SceneObject& target, bool down, const PointerEvent& e);
   void BeginPress(int pointerId, SceneObject* hitUi, Vec2 pixel, bool pickWorld);
