@@ -72,10 +72,16 @@ int World::ExecutionOrder(std::type_index type) {
   return it == OrderTable().end() ? 0 : it->second;
 }
 
-void World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+size_t World::NextSystemSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+void World::AddSystem(size_t slot, std::unique_ptr<EngineSystem> system) {
   EngineSystem* raw = system.get();
   mOwnedSystems.push_back(std::move(system));
-  mSystemIndex[type] = raw;
+  if (slot >= mSystemIndex.size()) mSystemIndex.resize(slot + 1, nullptr);
+  mSystemIndex[slot] = raw;
   mSystems.push_back(raw);
   std::stable_sort(mSystems.begin(), mSystems.end(), [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
 }

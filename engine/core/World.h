@@ -100,17 +100,17 @@ class World {
   /// The system of type T, created on first use.
   template <class T>
   T& GetSystem() {
-    auto it = mSystemIndex.find(std::type_index(typeid(T)));
-    if (it != mSystemIndex.end()) return static_cast<T&>(*it->second);
+    const size_t slot = SystemSlot<T>();
+    if (slot < mSystemIndex.size() && mSystemIndex[slot]) return static_cast<T&>(*mSystemIndex[slot]);
     auto sys = std::make_unique<T>(*this);
     T& ref = *sys;
-    AddSystem(std::type_index(typeid(T)), std::move(sys));
+    AddSystem(slot, std::move(sys));
     return ref;
   }
   template <class T>
   T* FindSystem() const {
-    auto it = mSystemIndex.find(std::type_index(typeid(T)));
-    return it == mSystemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = SystemSlot<T>();
+    return slot < mSystemIndex.size() ? static_cast<T*>(mSystemIndex[slot]) : nullptr;
   }
 
   // Scenes.
@@ -162,7 +162,14 @@ class World {
     uint64_t ownerSerial;
   };
 
-  void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+  // A small number per system type, so finding a system is an array read.
+  static size_t NextSystemSlot();
+  template <class T>
+  static size_t SystemSlot() {
+    static const size_t slot = NextSystemSlot();
+    return slot;
+  }
+  void AddSystem(size_t slot, std::unique_ptr<EngineSystem> system);
   void RegisterComponent(Component& c);
   void OnActiveChanged(SceneObject& root);
   void OnComponentEnabledChanged(Component& c);
@@ -203,7 +210,7 @@ class World {
 
   std::vector<std::unique_ptr<EngineSystem>> mOwnedSystems;
   std::vector<EngineSystem*> mSystems;
-  std::unordered_map<std::type_index, EngineSystem*> mSystemIndex;
+  std::vector<EngineSystem*> mSystemIndex;  // by SystemSlot, null when not created
 
   SceneBuilder mSceneBuilder;
   std::function<std::string(int)> mSceneNameOf;
