@@ -467,9 +467,10 @@ void UISystem::BuildDrawList(UiDrawList& list) {
   EndTextFrame();
 }
 
-void UISystem::OnLateUpdate(World&) {
+void UISystem::OnLateUpdate(World& world) {
   UpdateLayout();
-  BuildDrawList(CurrentUiDrawList());
+  // Only the renderer reads the draw list (later in this frame); a headless run shapes no text.
+  if (world.Rendering()) BuildDrawList(CurrentUiDrawList());
 }
 
 void UISystem::OnSceneLoaded(World&) {

@@ -1,7 +1,8 @@
 #pragma once
 /// The UI service of a world: lays out every canvas, routes pointers (several at once), keys and
 /// gamepad input to UI elements, joysticks and world colliders, and fills CurrentUiDrawList() each
-/// frame. Created by the first Canvas of a world (or World::GetSystem<UISystem>()).
+/// frame in which the world renders (World::Rendering()). Created by the first Canvas of a world
+/// (or World::GetSystem<UISystem>()).
 ///
 /// Routing: a press goes to the topmost interactive element under the pointer (canvases by sorting
 /// order, then sibling order: later draws on top). The receiver is the nearest object, from the
