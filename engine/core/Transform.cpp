@@ -100,12 +100,6 @@ Transform& Transform::Root() {
   return *t;
 }
 
-uint64_t Transform::WorldVersion() const {
-  uint64_t v = 0;
-  for (const Transform* t = this; t; t = t->mParent) v += t->mVersion;
-  return v;
-}
-
 int Transform::SiblingIndex() const {
   if (!mParent) return -1;
   auto it = std::find(mParent->mChildren.begin(), mParent->mChildren.end(), this);

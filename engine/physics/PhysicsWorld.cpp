@@ -295,8 +295,9 @@ struct PhysicsWorld::Impl {
     const Transform& t = s.collider->GetTransform();
     const uint64_t v = t.WorldVersion();
     const bool moved = v != s.syncedVersion;
-    bool shapeChanged = s.collider->ShapeParams() != s.params || s.collider->center != s.center ||
-                        (!s.controller && s.collider->isTrigger != s.trigger);
+    // Cheapest tests first: this runs for every collider every step, and nearly all are unchanged.
+    bool shapeChanged = s.collider->center != s.center || (!s.controller && s.collider->isTrigger != s.trigger) ||
+                        s.collider->ShapeParams() != s.params;
     if (!moved && !shapeChanged) return;
     if (moved && t.LossyScale() != s.scale) shapeChanged = true;
     bool regroup = false;

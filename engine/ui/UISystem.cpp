@@ -286,12 +286,16 @@ void UISystem::PointerUp(int pointerId, Vec2 pixel) {
 // ---- Keys and buttons ----
 
 Button* UISystem::FindButton(const std::string& name) const {
-  for (SceneObject* o : mWorld.FindAllByName(name, false)) {
-    if (o->IsDestroyPending()) continue;
-    Button* b = o->GetComponent<Button>();
-    if (b && b->IsActiveAndEnabled() && b->interactable) return b;
-  }
-  return nullptr;
+  // The first object of that name in the hierarchy whose (first) button takes presses. Held keys ask
+  // every frame, so this looks through the buttons rather than every object.
+  Button* best = nullptr;
+  mWorld.ForEachComponentOfType<Button>([&](Button& b) {
+    const SceneObject& o = b.Object();
+    if (o.Name() != name || !o.ActiveInHierarchy() || o.IsDestroyPending() || o.GetComponent<Button>() != &b) return;
+    if (!b.IsActiveAndEnabled() || !b.interactable) return;
+    if (!best || mWorld.PrecedesInHierarchy(o, best->Object())) best = &b;
+  });
+  return best;
 }
 
 namespace {
