@@ -402,18 +402,17 @@ bool RunEmptyMap(int frames, int rounds, bool callgrind) {
     std::fprintf(stderr, "the bare peer could not be built\n");
     return false;
   }
-  std::printf("empty map: %zu objects, %zu collision objects copied (%d skipped), %d navmesh agents\n",
-              map.world->ObjectCount(), bare.ObjectCount(), bare.Skipped(),
+  int components = 0, updaters = 0, fixedUpdaters = 0;
+  map.world->ForEachComponentOfType<cc::Component>([&](cc::Component& c) {
+    ++components;
+    updaters += c.Class()->hasUpdate ? 1 : 0;
+    fixedUpdaters += c.Class()->hasFixedUpdate ? 1 : 0;
+  });
+  std::printf("empty map: %zu objects, %d components (%d with Update, %d with FixedUpdate), %zu collision objects "
+              "copied (%d skipped), %d navmesh agents\n",
+              map.world->ObjectCount(), components, updaters, fixedUpdaters, bare.ObjectCount(), bare.Skipped(),
               map.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount());
   const Vec3 startEngine = map.PlayerPosition(), startBare = bare.Position();
-  if (std::getenv("CC_PEER_TRACE")) {
-    for (int i = 0; i < 40; ++i) {
-      map.Frame();
-      bare.Frame();
-      const Vec3 a = map.PlayerPosition(), b = bare.Position();
-      std::printf("%d engine %.4f %.4f %.4f bare %.4f %.4f %.4f\n", i, a.x, a.y, a.z, b.x, b.y, b.z);
-    }
-  }
   if (callgrind) {
     // Two dumps: the engine's frames, then the bare frames.
     CALLGRIND_ZERO_STATS;
