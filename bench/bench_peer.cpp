@@ -96,10 +96,36 @@ struct EngineMap {
     return player != nullptr;
   }
 
+  // A change of an agent's move target made during an engine frame (the game's choice, or the
+  // engine stopping an agent that arrived), for the peer to make at the same point of its run.
+  struct TargetChange {
+    int frame;  // the engine frame after which it was seen
+    int agent;  // crowd index
+    dtPolyRef ref;
+    Vec3 position;
+  };
+  std::vector<TargetChange> targetLog;
+
   void Frame() {
     ui->SetMoveOverride(StickAt(frame++));
     world->Frame(kDt);
+    for (Tracked& t : tracked) {
+      const dtCrowdAgent* a = crowd->getAgent(t.agent);
+      if (!a->active || a->targetRef == t.lastTarget) continue;
+      t.lastTarget = a->targetRef;
+      targetLog.push_back({frame, t.agent, a->targetRef, Vec3(a->targetPos[0], a->targetPos[1], a->targetPos[2])});
+    }
   }
+  // The crowd agents the peer copied, and the target each had last.
+  struct Tracked {
+    int agent;
+    dtPolyRef lastTarget;
+  };
+  std::vector<Tracked> tracked;
+  dtCrowd* crowd = nullptr;
+
+  // The library's getters are not const; the peer only reads the engine's crowd.
+  dtCrowd* Crowd() const { return const_cast<dtCrowd*>(world->GetSystem<cc::NavigationSystem>().DetourCrowd()); }
 
   Vec3 PlayerPosition() const { return player->GetTransform().Position(); }
 };
@@ -181,10 +207,47 @@ class BarePeer {
     const cc::NavigationSystem& nav = w.GetSystem<cc::NavigationSystem>();
     if (const dtNavMesh* mesh = nav.DetourNavMesh()) {
       mCrowd = dtAllocCrowd();
-      if (!mCrowd->init(1024, 3.0f, const_cast<dtNavMesh*>(mesh))) return false;
+      if (!mCrowd->init(cc::NavCrowdSettings{}.maxAgents, cc::NavCrowdSettings{}.maxAgentRadius, const_cast<dtNavMesh*>(mesh)))
+        return false;
+      if (dtCrowd* engine = map.Crowd()) {
+        CopyCrowd(*engine);
+        map.crowd = engine;
+        for (const MirroredAgent& m : mAgents) map.tracked.push_back({m.engineIndex, engine->getAgent(m.engineIndex)->targetRef});
+        mLog = &map.targetLog;
+      }
     }
     return true;
   }
+
+  // The same agents as the engine's crowd: its filters and avoidance settings, then each agent at
+  // its position with its parameters and move target. Done before the engine's crowd has moved them,
+  // the two crowds then walk the same paths.
+  void CopyCrowd(dtCrowd& engine) {
+    for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) *mCrowd->getEditableFilter(i) = *engine.getFilter(i);
+    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
+      mCrowd->setObstacleAvoidanceParams(i, engine.getObstacleAvoidanceParams(i));
+    for (int i = 0; i < engine.getAgentCount(); ++i) {
+      const dtCrowdAgent* a = engine.getAgent(i);
+      if (!a->active) continue;
+      const int index = mCrowd->addAgent(a->npos, &a->params);
+      if (a->targetState != DT_CROWDAGENT_TARGET_NONE && a->targetRef) mCrowd->requestMoveTarget(index, a->targetRef, a->targetPos);
+      mAgents.push_back({i, index});
+      mAgentOf.resize(size_t(i) + 1, -1);
+      mAgentOf[size_t(i)] = index;
+    }
+  }
+
+  // The largest distance between an engine agent and its copy, metres.
+  float AgentGap(dtCrowd& engine) const {
+    float gap = 0.0f;
+    for (const MirroredAgent& m : mAgents) {
+      const float* a = engine.getAgent(m.engineIndex)->npos;
+      const float* b = mCrowd->getAgent(m.index)->npos;
+      gap = std::max(gap, glm::length(Vec3(a[0], a[1], a[2]) - Vec3(b[0], b[1], b[2])));
+    }
+    return gap;
+  }
+  size_t AgentCount() const { return mAgents.size(); }
 
   void Frame() {
     // Physics steps of 0.02 s as the frame time accumulates, each: pair update, trigger tests.
@@ -193,7 +256,17 @@ class BarePeer {
       mAccumulator -= double(cc::Time::fixedDeltaTime);
       Step();
     }
-    if (mCrowd) mCrowd->update(kDt, nullptr);
+    if (mCrowd) {
+      // The target changes the engine's frames made before this point of the run.
+      for (; mLog && mLogNext < mLog->size() && (*mLog)[mLogNext].frame <= mFrame; ++mLogNext) {
+        const EngineMap::TargetChange& c = (*mLog)[mLogNext];
+        const int index = size_t(c.agent) < mAgentOf.size() ? mAgentOf[size_t(c.agent)] : -1;
+        if (index < 0) continue;
+        if (c.ref) mCrowd->requestMoveTarget(index, c.ref, &c.position.x);
+        else mCrowd->resetMoveTarget(index);
+      }
+      mCrowd->update(kDt, nullptr);
+    }
     Move();
   }
 
@@ -356,6 +429,14 @@ class BarePeer {
   btCollisionObject* mCapsule = nullptr;
   std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> mOverlaps;
   dtCrowd* mCrowd = nullptr;
+  struct MirroredAgent {
+    int engineIndex;
+    int index;
+  };
+  std::vector<MirroredAgent> mAgents;
+  std::vector<int> mAgentOf;  // peer index by engine index
+  const std::vector<EngineMap::TargetChange>* mLog = nullptr;
+  size_t mLogNext = 0;
   Vec3 mPosition{0.0f}, mCenter{0.0f};
   cc::Quat mRotation{1, 0, 0, 0};
   float mWalkSpeed = 5.0f, mRadius = 0.5f, mHalfSegment = 0.5f, mSlopeCos = 0.7f, mStepOffset = 0.3f;
@@ -390,13 +471,46 @@ bool Flag(int argc, char** argv, const char* name) {
   return false;
 }
 
-// The map frame against its bare peer. Returns false when the two did not end in the same place.
-bool RunEmptyMap(int frames, int rounds, bool callgrind) {
+// A seeded walk of `count` agents between far points of the map's navmesh, added to the engine's
+// map before the peer copies it (the traffic and people are not on the map yet).
+void AddWalkers(EngineMap& map, int count) {
+  cc::NavigationSystem& nav = map.world->GetSystem<cc::NavigationSystem>();
+  uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return float((state >> 33) % 10000) / 10000.0f;
+  };
+  auto point = [&] {
+    for (;;) {
+      const Vec3 p = map.PlayerPosition() + Vec3(next() * 300.0f - 150.0f, 0.0f, next() * 300.0f - 150.0f);
+      cc::NavMeshHit hit;
+      if (nav.SamplePosition(p, 10.0f, -1, hit)) return hit.position;
+    }
+  };
+  for (int i = 0; i < count; ++i) {
+    cc::SceneObject& o = map.world->CreateObject("Walker" + std::to_string(i));
+    o.GetTransform().SetPosition(point());
+    o.AddComponent<cc::NavMeshAgent>()->SetDestination(point());
+  }
+  map.world->Frame(0.0f);  // they join the crowd and ask for their paths; nothing moves yet
+}
+
+struct CaseResult {
+  std::string name;
+  double engine = 0.0, bare = 0.0;  // CPU microseconds per frame
+  bool same = false;
+};
+
+// One case: the map frame against its bare peer, timed or counted, then checked for the same end.
+bool RunCase(const std::string& name, int walkers, bool exactAgents, int frames, int rounds, bool callgrind,
+             std::vector<CaseResult>& results) {
   EngineMap map;
   if (!map.Load()) {
     std::fprintf(stderr, "Map0 did not load or has no player\n");
     return false;
   }
+  if (walkers > 0) AddWalkers(map, walkers);
+  dtCrowd* engineCrowd = map.Crowd();
   BarePeer bare;
   if (!bare.Build(map)) {
     std::fprintf(stderr, "the bare peer could not be built\n");
@@ -408,11 +522,13 @@ bool RunEmptyMap(int frames, int rounds, bool callgrind) {
     updaters += c.Class()->hasUpdate ? 1 : 0;
     fixedUpdaters += c.Class()->hasFixedUpdate ? 1 : 0;
   });
-  std::printf("empty map: %zu objects, %d components (%d with Update, %d with FixedUpdate), %zu collision objects "
-              "copied (%d skipped), %d navmesh agents\n",
-              map.world->ObjectCount(), components, updaters, fixedUpdaters, bare.ObjectCount(), bare.Skipped(),
-              map.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount());
+  std::printf("%s: %zu objects, %d components (%d with Update, %d with FixedUpdate), %zu collision objects "
+              "copied (%d skipped), %zu navmesh agents\n",
+              name.c_str(), map.world->ObjectCount(), components, updaters, fixedUpdaters, bare.ObjectCount(), bare.Skipped(),
+              bare.AgentCount());
+  auto bareFrame = [&] { bare.Frame(); };
   const Vec3 startEngine = map.PlayerPosition(), startBare = bare.Position();
+  CaseResult r{name};
   if (callgrind) {
     // Two dumps: the engine's frames, then the bare frames.
     CALLGRIND_ZERO_STATS;
@@ -421,39 +537,28 @@ bool RunEmptyMap(int frames, int rounds, bool callgrind) {
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS_AT("engine");
     CALLGRIND_TOGGLE_COLLECT;
-    for (int i = 0; i < frames; ++i) bare.Frame();
+    for (int i = 0; i < frames; ++i) bareFrame();
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS_AT("bare");
   } else {
     std::vector<double> engine, peer;
-    for (int r = 0; r < rounds; ++r) {
+    for (int k = 0; k < rounds; ++k) {
       engine.push_back(MicrosPerFrame([&] { map.Frame(); }, frames));
-      peer.push_back(MicrosPerFrame([&] { bare.Frame(); }, frames));
+      peer.push_back(MicrosPerFrame(bareFrame, frames));
     }
     std::sort(engine.begin(), engine.end());
     std::sort(peer.begin(), peer.end());
-    const double e = engine[engine.size() / 2], b = peer[peer.size() / 2];
-    std::printf("%-12s %12s %12s %8s\n", "case", "engine us", "bare us", "ratio");
-    std::printf("%-12s %12.2f %12.2f %8.2f   (median CPU time per frame of %d rounds x %d frames)\n", "empty map", e, b,
-                e / b, rounds, frames);
+    r.engine = engine[engine.size() / 2];
+    r.bare = peer[peer.size() / 2];
   }
   const Vec3 pe = map.PlayerPosition(), pb = bare.Position();
   const float gap = glm::length(pe - pb);
-  std::printf("player walked %.2f m (engine) / %.2f m (bare); end positions differ by %.4f m\n",
-              double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap));
-  return gap < 0.05f;
-}
-
-// The map with its traffic and people: needs navmesh agents on the map.
-void RunPopulatedMap() {
-  EngineMap map;
-  if (!map.Load()) return;
-  const int agents = map.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount();
-  if (agents == 0) {
-    std::printf("populated map: not measured: Map0 has no traffic or people yet (0 navmesh agents)\n");
-    return;
-  }
-  std::printf("populated map: %d navmesh agents; the bare peer does not mirror agents yet\n", agents);
+  const float agentGap = engineCrowd ? bare.AgentGap(*engineCrowd) : 0.0f;
+  std::printf("  player walked %.2f m (engine) / %.2f m (bare); end positions differ by %.4f m; agents by up to %.4f m\n",
+              double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap));
+  r.same = gap < 0.05f && (!exactAgents || agentGap < 0.05f);
+  results.push_back(r);
+  return r.same;
 }
 
 }  // namespace
@@ -462,10 +567,34 @@ int main(int argc, char** argv) {
   const bool callgrind = Flag(argc, argv, "--callgrind");
   const int frames = Arg(argc, argv, "--frames", callgrind ? 200 : 2000);
   const int rounds = Arg(argc, argv, "--rounds", 5);
-  const bool same = RunEmptyMap(frames, rounds, callgrind);
-  if (!callgrind) RunPopulatedMap();
+  const int walkers = Arg(argc, argv, "--walkers", 16);
+  // --case empty|walkers|populated runs one case (callgrind counts one case per run).
+  std::string only;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+  if (callgrind && only.empty()) only = "empty";
+  std::vector<CaseResult> results;
+  bool same = true;
+  if (only.empty() || only == "empty") same = RunCase("empty map", 0, true, frames, rounds, callgrind, results) && same;
+  if (only.empty() || only == "walkers")
+    same = RunCase("map with " + std::to_string(walkers) + " walkers", walkers, true, frames, rounds, callgrind, results) && same;
+  if (only.empty() || only == "populated") {
+    // The map with its traffic and people (6 cars, 9 people, the antagonist): its own agents, whose
+    // destinations the game chooses; the peer replays those choices, but the game's own reactions
+    // (cars braking for the player, people fleeing) are not mirrored, so positions may drift apart.
+    EngineMap probe;
+    const int agents = probe.Load() ? probe.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount() : 0;
+    if (agents == 0) std::printf("populated map: not measured: Map0 has no traffic or people yet (0 navmesh agents)\n");
+    else same = RunCase("populated map", 0, false, frames, rounds, callgrind, results) && same;
+  }
+  if (!callgrind && !results.empty()) {
+    std::printf("\n%-28s %12s %12s %8s   (median CPU time per frame of %d rounds x %d frames)\n", "case", "engine us",
+                "bare us", "ratio", rounds, frames);
+    for (const CaseResult& r : results)
+      std::printf("%-28s %12.2f %12.2f %8.2f\n", r.name.c_str(), r.engine, r.bare, r.engine / r.bare);
+  }
   if (!same) {
-    std::fprintf(stderr, "the engine and the bare peer did not end at the same player position\n");
+    std::fprintf(stderr, "the engine and the bare peer did not end in the same place\n");
     return 1;
   }
   return 0;
