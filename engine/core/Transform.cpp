@@ -122,6 +122,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vec3 worldPos = Position();
   const Quat worldRot = Rotation();
   const Vec3 worldScale = LossyScale();
+  const uint64_t oldAncestors = WorldVersion() - mVersion;
   World& world = mOwner.GetWorld();
   if (mParent) {
     auto& v = mParent->mChildren;
@@ -143,7 +144,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     mLocalScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
   }
-  Touch();
+  // The world version is a sum over the ancestors, and the new ones may sum to less than the old:
+  // carry the old ancestors' share, so this subtree's world versions still only grow.
+  mVersion += oldAncestors + 1;
   world.OnActiveChanged(mOwner);
 }
 
