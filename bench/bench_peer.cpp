@@ -77,10 +77,13 @@ Vec2 StickAt(int i) {
 struct EngineMap {
   std::unique_ptr<cc::World> world;
   cc::ui::UISystem* ui = nullptr;
+  bool recordRays = false;  // from when the peer is built
   cc::CharacterController* player = nullptr;
   int frame = 0;
 
-  bool Load() {
+  // `withAgents` false: the map without its navmesh agents and their objects (the antagonist, and
+  // traffic and people once they exist), so that nothing the peer does not copy acts on the map.
+  bool Load(bool withAgents) {
     cc::AppServices::SetHeadless(true);
     cc::AudioSystem::SetHeadless(true);
     const auto cache = std::filesystem::temp_directory_path() / "cc-bench-frame-cache";
@@ -90,6 +93,12 @@ struct EngineMap {
     ui = &world->GetSystem<cc::ui::UISystem>();
     ui->SetScreenSize({1920, 1080});
     if (!world->LoadSceneImmediately("Map0")) return false;
+    world->GetSystem<cc::PhysicsWorld>().SetRayObserver([this](const cc::PhysicsWorld::RayRecord& q) {
+      if (recordRays) rayLog.push_back({frame - 1, q});
+    });
+    if (!withAgents) {
+      for (cc::NavMeshAgent* a : world->FindObjectsOfType<cc::NavMeshAgent>(true)) world->Destroy(&a->Object());
+    }
     for (int i = 0; i < kWarmUpFrames; ++i) world->Frame(kDt);
     for (cc::CharacterController* c : world->FindObjectsOfType<cc::CharacterController>())
       if (c->Object().CompareTag("Player")) player = c;
@@ -105,6 +114,12 @@ struct EngineMap {
     Vec3 position;
   };
   std::vector<TargetChange> targetLog;
+  // Every ray query the engine's frames made (the antagonist's sight lines, ...), by frame.
+  struct Ray {
+    int frame;
+    cc::PhysicsWorld::RayRecord query;
+  };
+  std::vector<Ray> rayLog;
 
   void Frame() {
     ui->SetMoveOverride(StickAt(frame++));
@@ -186,6 +201,7 @@ class BarePeer {
       const bool own = c->GetTransform().IsChildOf(playerObject.GetTransform());
       o->setUserIndex(own ? kOwn : trigger ? kTrigger : kSolid);
       o->setUserIndex2(dynamic ? 1 : 0);
+      o->setUserIndex3(c->Object().Layer());
       mWorld.addCollisionObject(o.get(), dynamic ? kGroupKinematic : kGroupStatic, dynamic ? kMaskKinematic : kMaskStatic);
       if (c == map.player) {
         mCapsule = o.get();
@@ -216,6 +232,8 @@ class BarePeer {
         mLog = &map.targetLog;
       }
     }
+    mRays = &map.rayLog;
+    map.recordRays = true;
     return true;
   }
 
@@ -248,6 +266,7 @@ class BarePeer {
     return gap;
   }
   size_t AgentCount() const { return mAgents.size(); }
+  size_t RayCount() const { return mRayCount; }
 
   void Frame() {
     // Physics steps of 0.02 s as the frame time accumulates, each: pair update, trigger tests.
@@ -267,6 +286,8 @@ class BarePeer {
       }
       mCrowd->update(kDt, nullptr);
     }
+    // The rays the engine's frame made, on the copied colliders.
+    for (; mRays && mRayNext < mRays->size() && (*mRays)[mRayNext].frame <= mFrame; ++mRayNext) Ray((*mRays)[mRayNext].query);
     Move();
   }
 
@@ -300,6 +321,38 @@ class BarePeer {
       ++mTriggerTests;
       if (test.hit) mOverlaps.push_back({a, b});
     }
+  }
+
+  // A ray as the engine filters it: by layer mask, never the "Ignore Raycast" layer, triggers only
+  // when asked.
+  template <class Base>
+  struct RayFilter : Base {
+    using Base::Base;
+    uint32_t mask = 0;
+    bool triggers = false;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() == kTrigger && !triggers) return false;
+      const int layer = o->getUserIndex3();
+      return layer != cc::Layers::IgnoreRaycast && ((mask >> layer) & 1u);
+    }
+  };
+  void Ray(const cc::PhysicsWorld::RayRecord& q) {
+    const btVector3 from = ToBt(q.origin), to = ToBt(q.origin + q.direction * q.distance);
+    if (q.all) {
+      RayFilter<btCollisionWorld::AllHitsRayResultCallback> r(from, to);
+      r.mask = q.layerMask;
+      r.triggers = q.triggers == cc::QueryTriggers::Collide;
+      mWorld.rayTest(from, to, r);
+      mRayHits += r.m_collisionObjects.size();
+    } else {
+      RayFilter<btCollisionWorld::ClosestRayResultCallback> r(from, to);
+      r.mask = q.layerMask;
+      r.triggers = q.triggers == cc::QueryTriggers::Collide;
+      mWorld.rayTest(from, to, r);
+      mRayHits += r.hasHit() ? 1 : 0;
+    }
+    ++mRayCount;
   }
 
   static bool Blocks(const btBroadphaseProxy* proxy, const btCollisionObject* self) {
@@ -435,6 +488,9 @@ class BarePeer {
   };
   std::vector<MirroredAgent> mAgents;
   std::vector<int> mAgentOf;  // peer index by engine index
+  const std::vector<EngineMap::Ray>* mRays = nullptr;
+  size_t mRayNext = 0;
+  size_t mRayCount = 0, mRayHits = 0;
   const std::vector<EngineMap::TargetChange>* mLog = nullptr;
   size_t mLogNext = 0;
   Vec3 mPosition{0.0f}, mCenter{0.0f};
@@ -502,10 +558,11 @@ struct CaseResult {
 };
 
 // One case: the map frame against its bare peer, timed or counted, then checked for the same end.
-bool RunCase(const std::string& name, int walkers, bool exactAgents, int frames, int rounds, bool callgrind,
+bool RunCase(const std::string& name, int walkers, bool populated, int frames, int rounds, bool callgrind,
              std::vector<CaseResult>& results) {
+  const bool exactAgents = !populated;
   EngineMap map;
-  if (!map.Load()) {
+  if (!map.Load(populated)) {
     std::fprintf(stderr, "Map0 did not load or has no player\n");
     return false;
   }
@@ -554,9 +611,13 @@ bool RunCase(const std::string& name, int walkers, bool exactAgents, int frames,
   const Vec3 pe = map.PlayerPosition(), pb = bare.Position();
   const float gap = glm::length(pe - pb);
   const float agentGap = engineCrowd ? bare.AgentGap(*engineCrowd) : 0.0f;
-  std::printf("  player walked %.2f m (engine) / %.2f m (bare); end positions differ by %.4f m; agents by up to %.4f m\n",
-              double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap));
-  r.same = gap < 0.05f && (!exactAgents || agentGap < 0.05f);
+  std::printf("  player walked %.2f m (engine) / %.2f m (bare); end positions differ by %.4f m; agents by up to %.4f m; "
+              "%zu rays replayed\n",
+              double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap),
+              bare.RayCount());
+  // The populated map's game reacts to the player (the antagonist chases and catches), which the
+  // peer does not copy, so there only the work is compared.
+  r.same = !exactAgents || (gap < 0.05f && agentGap < 0.05f);
   results.push_back(r);
   return r.same;
 }
@@ -575,23 +636,23 @@ int main(int argc, char** argv) {
   if (callgrind && only.empty()) only = "empty";
   std::vector<CaseResult> results;
   bool same = true;
-  if (only.empty() || only == "empty") same = RunCase("empty map", 0, true, frames, rounds, callgrind, results) && same;
+  if (only.empty() || only == "empty") same = RunCase("empty map", 0, false, frames, rounds, callgrind, results) && same;
   if (only.empty() || only == "walkers")
-    same = RunCase("map with " + std::to_string(walkers) + " walkers", walkers, true, frames, rounds, callgrind, results) && same;
+    same = RunCase("map with " + std::to_string(walkers) + " walkers", walkers, false, frames, rounds, callgrind, results) && same;
   if (only.empty() || only == "populated") {
     // The map with its traffic and people (6 cars, 9 people, the antagonist): its own agents, whose
-    // destinations the game chooses; the peer replays those choices, but the game's own reactions
-    // (cars braking for the player, people fleeing) are not mirrored, so positions may drift apart.
+    // destinations the game chooses; the peer replays those choices, but not the game's other
+    // commands to its agents (speed changes, stops, warps), its rays or the agents' colliders.
     EngineMap probe;
-    const int agents = probe.Load() ? probe.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount() : 0;
+    const int agents = probe.Load(true) ? probe.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount() : 0;
     if (agents == 0) std::printf("populated map: not measured: Map0 has no traffic or people yet (0 navmesh agents)\n");
-    else same = RunCase("populated map", 0, false, frames, rounds, callgrind, results) && same;
+    else same = RunCase("populated map, agents so far: " + std::to_string(agents), 0, true, frames, rounds, callgrind, results) && same;
   }
   if (!callgrind && !results.empty()) {
-    std::printf("\n%-28s %12s %12s %8s   (median CPU time per frame of %d rounds x %d frames)\n", "case", "engine us",
+    std::printf("\n%-36s %12s %12s %8s   (median CPU time per frame of %d rounds x %d frames)\n", "case", "engine us",
                 "bare us", "ratio", rounds, frames);
     for (const CaseResult& r : results)
-      std::printf("%-28s %12.2f %12.2f %8.2f\n", r.name.c_str(), r.engine, r.bare, r.engine / r.bare);
+      std::printf("%-36s %12.2f %12.2f %8.2f\n", r.name.c_str(), r.engine, r.bare, r.engine / r.bare);
   }
   if (!same) {
     std::fprintf(stderr, "the engine and the bare peer did not end in the same place\n");

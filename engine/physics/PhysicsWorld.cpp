@@ -747,6 +747,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   Vec3 d;
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return out;
+  if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, true});
   mImpl->SyncAll(false);
   RayQuery q(origin, layerMask, triggers, true);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
@@ -761,6 +762,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   Vec3 d;
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return false;
+  if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, false});
   mImpl->SyncAll(false);
   RayQuery q(origin, layerMask, triggers, false);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
