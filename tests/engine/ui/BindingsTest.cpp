@@ -100,7 +100,7 @@ TEST_F(ButtonBindingTest, pointerPressAndRelease_should_callTheNamedHandlersInOr
 }
 
 TEST_F(ButtonBindingTest, boundKey_should_pressAndReleaseTheNamedButton) {
-  MakeBoundButton("ButtonShoot", {400, 400});  // bound to Space on foot
+  MakeBoundButton("ShootIco", {400, 400});  // bound to Space on foot
   Input::Instance().InjectKey(SDL_SCANCODE_SPACE, true);
   world.Frame(0.016f);
   EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down"}));
@@ -136,8 +136,8 @@ TEST_F(ButtonBindingTest, movementKey_should_pressTheDrivingButtonWhenItExists_e
 }
 
 TEST_F(ButtonBindingTest, boundKey_should_pressTheFirstUsableButtonOfThatNameInHierarchyOrder) {
-  Button& first = MakeBoundButton("ButtonShoot", {400, 400});
-  Button& second = MakeBoundButton("ButtonShoot", {800, 400});
+  Button& first = MakeBoundButton("ShootIco", {400, 400});
+  Button& second = MakeBoundButton("ShootIco", {800, 400});
   int firstClicks = 0, secondClicks = 0;
   first.AddClickListener([&] { ++firstClicks; });
   second.AddClickListener([&] { ++secondClicks; });
@@ -174,7 +174,7 @@ TEST_F(ButtonBindingTest, bindingToAMissingHandler_should_beSkippedAndTheOthersS
 }
 
 TEST_F(ButtonBindingTest, nonInteractableButton_should_ignorePointersAndKeys) {
-  Button& b = MakeBoundButton("ButtonShoot", {400, 400});
+  Button& b = MakeBoundButton("ShootIco", {400, 400});
   b.interactable = false;
   ui().PointerDown(0, {400, 400});
   ui().PointerUp(0, {400, 400});
