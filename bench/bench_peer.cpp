@@ -105,15 +105,18 @@ struct EngineMap {
     return player != nullptr;
   }
 
-  // A change of an agent's move target made during an engine frame (the game's choice, or the
-  // engine stopping an agent that arrived), for the peer to make at the same point of its run.
-  struct TargetChange {
+  // What happened to the engine's crowd agents during an engine frame, for the peer to do at the
+  // same point of its run: an agent joined (people spawning), left, or got another move target (the
+  // game's choice, or the engine stopping an agent that arrived).
+  struct AgentEvent {
+    enum Kind { Join, Leave, Target } kind;
     int frame;  // the engine frame after which it was seen
     int agent;  // crowd index
-    dtPolyRef ref;
-    Vec3 position;
+    dtPolyRef ref = 0;
+    Vec3 position{0.0f};         // Join: where; Target: the target
+    dtCrowdAgentParams params{};  // Join
   };
-  std::vector<TargetChange> targetLog;
+  std::vector<AgentEvent> agentLog;
   // Every ray query the engine's frames made (the antagonist's sight lines, ...), by frame.
   struct Ray {
     int frame;
@@ -124,20 +127,45 @@ struct EngineMap {
   void Frame() {
     ui->SetMoveOverride(StickAt(frame++));
     world->Frame(kDt);
+    if (!crowd) return;
+    bool left = false;
     for (Tracked& t : tracked) {
+      if (t.agent < 0) continue;
       const dtCrowdAgent* a = crowd->getAgent(t.agent);
-      if (!a->active || a->targetRef == t.lastTarget) continue;
+      if (!a->active || a->params.userData != t.owner) {
+        agentLog.push_back({AgentEvent::Leave, frame, t.agent});
+        t.agent = -1;
+        left = true;
+        continue;
+      }
+      if (a->targetRef == t.lastTarget) continue;
       t.lastTarget = a->targetRef;
-      targetLog.push_back({frame, t.agent, a->targetRef, Vec3(a->targetPos[0], a->targetPos[1], a->targetPos[2])});
+      agentLog.push_back({AgentEvent::Target, frame, t.agent, a->targetRef, Vec3(a->targetPos[0], a->targetPos[1], a->targetPos[2])});
+    }
+    // Look for agents that joined only when the count says so (the crowd has a thousand slots).
+    const int active = world->GetSystem<cc::NavigationSystem>().ActiveAgentCount();
+    if (active == activeAgents && !left) return;
+    activeAgents = active;
+    for (int i = 0; i < crowd->getAgentCount(); ++i) {
+      const dtCrowdAgent* a = crowd->getAgent(i);
+      if (!a->active) continue;
+      const bool known = std::any_of(tracked.begin(), tracked.end(), [&](const Tracked& t) { return t.agent == i; });
+      if (known) continue;
+      AgentEvent e{AgentEvent::Join, frame, i, a->targetRef, Vec3(a->npos[0], a->npos[1], a->npos[2]), a->params};
+      agentLog.push_back(e);
+      if (a->targetRef) agentLog.push_back({AgentEvent::Target, frame, i, a->targetRef, Vec3(a->targetPos[0], a->targetPos[1], a->targetPos[2])});
+      tracked.push_back({i, a->targetRef, a->params.userData});
     }
   }
-  // The crowd agents the peer copied, and the target each had last.
+  // The crowd agents the peer has copies of, the target each had last and whose agent it is.
   struct Tracked {
-    int agent;
+    int agent;  // -1 once it left
     dtPolyRef lastTarget;
+    void* owner;
   };
   std::vector<Tracked> tracked;
   dtCrowd* crowd = nullptr;
+  int activeAgents = 0;
 
   // The library's getters are not const; the peer only reads the engine's crowd.
   dtCrowd* Crowd() const { return const_cast<dtCrowd*>(world->GetSystem<cc::NavigationSystem>().DetourCrowd()); }
@@ -228,8 +256,10 @@ class BarePeer {
       if (dtCrowd* engine = map.Crowd()) {
         CopyCrowd(*engine);
         map.crowd = engine;
-        for (const MirroredAgent& m : mAgents) map.tracked.push_back({m.engineIndex, engine->getAgent(m.engineIndex)->targetRef});
-        mLog = &map.targetLog;
+        for (const MirroredAgent& m : mAgents)
+          map.tracked.push_back({m.engineIndex, engine->getAgent(m.engineIndex)->targetRef, engine->getAgent(m.engineIndex)->params.userData});
+        map.activeAgents = map.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount();
+        mLog = &map.agentLog;
       }
     }
     mRays = &map.rayLog;
@@ -276,13 +306,24 @@ class BarePeer {
       Step();
     }
     if (mCrowd) {
-      // The target changes the engine's frames made before this point of the run.
+      // What the engine's frames did to their agents before this point of the run.
       for (; mLog && mLogNext < mLog->size() && (*mLog)[mLogNext].frame <= mFrame; ++mLogNext) {
-        const EngineMap::TargetChange& c = (*mLog)[mLogNext];
-        const int index = size_t(c.agent) < mAgentOf.size() ? mAgentOf[size_t(c.agent)] : -1;
+        const EngineMap::AgentEvent& e = (*mLog)[mLogNext];
+        if (e.kind == EngineMap::AgentEvent::Join) {
+          if (size_t(e.agent) >= mAgentOf.size()) mAgentOf.resize(size_t(e.agent) + 1, -1);
+          mAgentOf[size_t(e.agent)] = mCrowd->addAgent(&e.position.x, &e.params);
+          continue;
+        }
+        const int index = size_t(e.agent) < mAgentOf.size() ? mAgentOf[size_t(e.agent)] : -1;
         if (index < 0) continue;
-        if (c.ref) mCrowd->requestMoveTarget(index, c.ref, &c.position.x);
-        else mCrowd->resetMoveTarget(index);
+        if (e.kind == EngineMap::AgentEvent::Leave) {
+          mCrowd->removeAgent(index);
+          mAgentOf[size_t(e.agent)] = -1;
+        } else if (e.ref) {
+          mCrowd->requestMoveTarget(index, e.ref, &e.position.x);
+        } else {
+          mCrowd->resetMoveTarget(index);
+        }
       }
       mCrowd->update(kDt, nullptr);
     }
@@ -491,7 +532,7 @@ class BarePeer {
   const std::vector<EngineMap::Ray>* mRays = nullptr;
   size_t mRayNext = 0;
   size_t mRayCount = 0, mRayHits = 0;
-  const std::vector<EngineMap::TargetChange>* mLog = nullptr;
+  const std::vector<EngineMap::AgentEvent>* mLog = nullptr;
   size_t mLogNext = 0;
   Vec3 mPosition{0.0f}, mCenter{0.0f};
   cc::Quat mRotation{1, 0, 0, 0};
@@ -612,9 +653,9 @@ bool RunCase(const std::string& name, int walkers, bool populated, int frames, i
   const float gap = glm::length(pe - pb);
   const float agentGap = engineCrowd ? bare.AgentGap(*engineCrowd) : 0.0f;
   std::printf("  player walked %.2f m (engine) / %.2f m (bare); end positions differ by %.4f m; agents by up to %.4f m; "
-              "%zu rays replayed\n",
+              "%zu rays replayed; %zu agents copied or joined\n",
               double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap),
-              bare.RayCount());
+              bare.RayCount(), std::max(map.tracked.size(), bare.AgentCount()));
   // The populated map's game reacts to the player (the antagonist chases and catches), which the
   // peer does not copy, so there only the work is compared.
   r.same = !exactAgents || (gap < 0.05f && agentGap < 0.05f);
