@@ -319,8 +319,9 @@ struct PhysicsWorld::Impl {
     const Transform& t = s.collider->GetTransform();
     const uint64_t v = t.WorldVersion();
     const bool moved = v != s.syncedVersion;
-    bool shapeChanged = s.collider->ShapeParams() != s.params || s.collider->center != s.center ||
-                        (!s.controller && s.collider->isTrigger != s.trigger);
+    // Cheapest tests first: this runs for every collider every step, and nearly all are unchanged.
+    bool shapeChanged = s.collider->center != s.center || (!s.controller && s.collider->isTrigger != s.trigger) ||
+                        s.collider->ShapeParams() != s.params;
     if (!moved && !shapeChanged) return;
     if (moved && t.LossyScale() != s.scale) shapeChanged = true;
     bool regroup = false;
@@ -770,6 +771,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   Vec3 d;
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return out;
+  if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, true});
   mImpl->SyncAll(false);
   RayQuery q(origin, layerMask, triggers, true);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
@@ -784,6 +786,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   Vec3 d;
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return false;
+  if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, false});
   mImpl->SyncAll(false);
   RayQuery q(origin, layerMask, triggers, false);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
