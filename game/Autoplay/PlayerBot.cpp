@@ -3,13 +3,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Scripts/Catalogue.h"
-#include "Scripts/Perevod.h"
+#include "Autoplay/BotEyes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/navigation/NavAreas.h"
 #include "engine/ui/Text.h"
+#include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/People.h"
+#include "Scripts/Catalogue.h"
+#include "Scripts/Game/ShopItem.h"
+#include "Scripts/Objects/Items.h"
+#include "Scripts/Objects/MoneyObject.h"
+#include "Scripts/Perevod.h"
 
 using cc::Vec2;
 using cc::Vec3;
@@ -19,22 +24,20 @@ namespace {
 // Briefing texts of the phone, in stage order: the stage is the position of the text seen.
 constexpr int kBriefings[] = {0, 1, 3, 17, 18, 19};
 
+// Item IDs as the backpack shows them.
+constexpr int kAK12 = 0, kF1 = 1, kMP5 = 2, kBananas = 3, kHamburger = 4;
+
 // Places a person who has read the briefings and followed the arrow knows.
 const Vec3 kStage0Goal{11.87822f, 0.300065f, 11.31f};
-
-float YawOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
-
-float WrapDegrees(float a) {
-  while (a > 180.0f) a -= 360.0f;
-  while (a < -180.0f) a += 360.0f;
-  return a;
-}
+const Vec3 kBanditFight{-38.97f, 0.17f, -320.87f};
 
 float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
 }  // namespace
 
 PlayerBot::PlayerBot(uint64_t seed) : mSeed(seed) {}
+
+float PlayerBot::Now() const { return cc::Time::time; }
 
 void PlayerBot::Say(const std::string& line) const {
   std::fprintf(stderr, "autoplay: t=%.1f s %s\n", double(cc::Time::time), line.c_str());
@@ -46,30 +49,25 @@ void PlayerBot::SetGoal(const std::string& goal) {
   Say("goal: " + goal);
 }
 
-cc::SceneObject* PlayerBot::Player(cc::World& world) const {
-  return world.FindByName("Player");
-}
-
 void PlayerBot::BeforeFrame(cc::World& world) {
   ++mFrames;
-  if (cc::SceneObject* player = mScene == Catalogue::Scenes::Map0 ? Player(world) : nullptr)
-    mLastPosition = player->GetTransform().Position();
   mPeakObjects = std::max(mPeakObjects, world.ObjectCount());
   mHands.BeginFrame();
   if (world.SceneName() != mScene) {
     mScene = world.SceneName();
-    mSceneSince = cc::Time::time;
     mHands.ReleaseAll();
     mRoute.Clear();
+    mDriving.Release(world, mHands);
     Say("screen: " + mScene);
   }
   if (mScene == Catalogue::Scenes::Map0) InCity(world);
   else OnMenus(world);
 }
 
-void PlayerBot::ReleaseControls(cc::World&) {
+void PlayerBot::ReleaseControls(cc::World& world) {
   mHands.ReleaseAll();
   mRoute.Clear();
+  mDriving.Release(world, mHands);
 }
 
 std::string PlayerBot::Summary() const {
@@ -83,12 +81,12 @@ std::string PlayerBot::Summary() const {
 }
 
 void PlayerBot::OnMenus(cc::World& world) {
-  if (cc::Time::time < mNextTap || mHands.Busy()) return;
+  if (Now() < mNextTap || mHands.Busy()) return;
   // The one obvious button of each screen: consent, then the menu's start, then the story's start.
   for (const char* name : {"ButtonYes", "ButtonStart"}) {
     if (mHands.TapButton(world, name)) {
       Say(std::string("taps ") + name + " on " + mScene);
-      mNextTap = cc::Time::time + 1.0f;
+      mNextTap = Now() + 1.0f;
       return;
     }
   }
@@ -104,7 +102,7 @@ void PlayerBot::ReadMessages(cc::World& world) {
       const int index = kBriefings[stage];
       if (index < int(table.size()) && text->text == table[size_t(index)]) {
         mStage = stage;
-        Say("reads the phone: stage " + std::to_string(stage));
+        Say("reads the phone: stage " + std::to_string(stage) + " (money " + std::to_string(mMoney) + ")");
         break;
       }
     }
@@ -112,100 +110,260 @@ void PlayerBot::ReadMessages(cc::World& world) {
 }
 
 void PlayerBot::InCity(cc::World& world) {
+  if (cc::SceneObject* player = BotEyes::Player(world)) mLastPosition = player->GetTransform().Position();
+  if (const int money = BotEyes::HudNumber(world, "Money"); money >= 0) mMoney = money;
   // The death panel: press its restart button.
-  if (mHands.Busy()) return;
-  if (world.FindByName("ButtonTryAgain")) {
+  if (BotEyes::Shown(world, "ButtonTryAgain")) {
     if (!mDeathPanelShown) {
       ++mDeaths;
       mDeathPanelShown = true;
       Say("died (" + std::to_string(mDeaths) + "), restarts");
       StopWalking(world);
+      mDriving.Release(world, mHands);
     }
-    if (cc::Time::time >= mNextTap && mHands.TapButton(world, "ButtonTryAgain")) mNextTap = cc::Time::time + 1.0f;
+    if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "ButtonTryAgain")) mNextTap = Now() + 1.0f;
     return;
   }
   mDeathPanelShown = false;
+  // A popup message in the way: read it, then close it when it has a close button (or let it go).
   ReadMessages(world);
   PlayStage(world);
 }
 
 void PlayerBot::PlayStage(cc::World& world) {
   switch (mStage) {
-    case -1:
-      // Before the first message: walk towards the first goal anyway, as the arrow will show it.
-    case 0:
-      SetGoal("walk to the marker near the spawn");
-      if (WalkTo(world, kStage0Goal, 0.8f)) StopWalking(world);
+    case -1:  // before the first message: the arrow will point at the marker anyway
+    case 0: FirstSteps(world); break;
+    case 1: EarnMoney(world); break;
+    case 2:
+      SetGoal("buy an F1 grenade in the weapon shop");
+      BuyItem(world, "F1");
       break;
+    case 3: OpenGateAndTakeAmbulance(world); break;
+    case 4: BanditFight(world); break;
     default:
-      SetGoal("no plan for stage " + std::to_string(mStage) + " yet: waits");
+      SetGoal("the story is finished");
       StopWalking(world);
       break;
   }
 }
 
-void PlayerBot::StopWalking(cc::World& world) {
-  mHands.Move(world, Vec2(0.0f));
-  mHands.Look(Vec2(0.0f));
-  mStuck.Reset();
-}
-
-void PlayerBot::TurnTowards(cc::World& world, const Vec3& direction, float pitchDegrees) {
-  cc::SceneObject* player = Player(world);
+void PlayerBot::FirstSteps(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
-  const float yaw = YawOf(player->GetTransform().Forward());
-  // Learn how far one pixel of drag turned the view last frame (the look code's scale and the
-  // sensitivity are the game's, not the bot's).
-  const float turned = WrapDegrees(yaw - mLastYaw);
-  if (std::fabs(mLastDragX) > 2.0f && std::fabs(turned) > 0.05f && turned * mLastDragX > 0.0f)
-    mDegreesPerPixel = glm::clamp(0.8f * mDegreesPerPixel + 0.2f * (turned / mLastDragX), 0.01f, 5.0f);
-  const float error = WrapDegrees(YawOf(direction) - yaw);
-  float dragX = glm::clamp(0.5f * error / mDegreesPerPixel, -80.0f, 80.0f);
-  if (std::fabs(error) < 1.5f) dragX = 0.0f;
-  (void)pitchDegrees;
-  mHands.Look(Vec2(dragX, 0.0f));
-  mLastYaw = yaw;
-  mLastDragX = dragX;
-}
-
-bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
-  cc::SceneObject* player = Player(world);
-  if (!player) return false;
-  const Vec3 position = player->GetTransform().Position();
-  if (Flat(position, target) <= reach) return true;
-  if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 0.5f) {
-    if (!mRoute.Plan(world, position, target, cc::NavAreas::AllAreas)) {
-      // Off the navmesh or no path: head straight for it.
-      mRoute.Clear();
+  const Vec3 p = player->GetTransform().Position();
+  // A gun lying near the spawn is worth taking along.
+  if (BotEyes::Carried(kAK12) + BotEyes::Carried(kMP5) == 0) {
+    for (Items* item : world.FindObjectsOfType<Items>()) {
+      if ((item->_ID == kAK12 || item->_ID == kMP5) && Flat(item->GetTransform().Position(), p) < 40.0f &&
+          !item->Object().IsDestroyPending()) {
+        SetGoal("pick up the gun lying near the spawn");
+        TapObject(world, item->Object());
+        return;
+      }
     }
   }
-  Vec3 next = mRoute.Empty() ? target : mRoute.Next(position, 1.0f);
-  Vec3 direction = next - position;
-  direction.y = 0.0f;
-  if (glm::length(direction) < 0.01f) return false;
-  direction = glm::normalize(direction);
+  SetGoal("walk to the marker the arrow shows");
+  if (WalkTo(world, kStage0Goal, 0.8f)) StopWalking(world);
+}
 
-  Vec2 stick;
-  if (cc::Time::time < mBackOffUntil) {
-    stick = mBackOffStick;
-  } else {
-    // The stick is relative to the view: forward along it, sideways across it.
-    const Vec3 forward = player->GetTransform().Forward();
-    const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z));
-    const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
-    stick = Vec2(glm::dot(direction, right), glm::dot(direction, flatForward));
-    TurnTowards(world, direction);
+void PlayerBot::EarnMoney(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  cc::SceneObject* delivery = BotEyes::Place(world, "DeliveryPoint");
+  if (!player) return;
+  const Vec3 p = player->GetTransform().Position();
+  if (mMoney >= 1000) {
+    SetGoal("wait for the phone: the money is there");
+    StopWalking(world);
+    return;
   }
-  mHands.Move(world, stick);
-  if (mStuck.Update(position, true, cc::Time::deltaTime)) {
-    // Back off to one side for a moment, then plan again from where it ends up.
-    const float side = ((mFrames / 60) + int64_t(mSeed)) % 2 == 0 ? 1.0f : -1.0f;
-    mBackOffStick = Vec2(side * 0.8f, -0.6f);
-    mBackOffUntil = cc::Time::time + 1.0f;
-    mRoute.Clear();
-    Say("stuck: backs off and plans again");
+  if (Car* car = BotEyes::DrivenCar(world)) {
+    StopWalking(world);
+    if (car->_Name == Catalogue::Cars::Car43 && delivery) {
+      SetGoal("drive the black sports car to the delivery point");
+      mDriving.DriveTo(world, mHands, car->Object(), delivery->GetTransform().Position(), 1.0f);
+    } else if (Car* wanted = BotEyes::NearestCar(world, p, [](const Car& c) {
+                 return c._Name == Catalogue::Cars::Car43 && !c._Lock && !c._PlayerControll;
+               });
+               wanted && Flat(wanted->GetTransform().Position(), p) > 20.0f) {
+      SetGoal("drive a borrowed car to the black sports car");
+      if (mDriving.DriveTo(world, mHands, car->Object(), wanted->GetTransform().Position(), 12.0f)) LeaveCar(world);
+    } else {
+      mDriving.Release(world, mHands);
+      LeaveCar(world);
+    }
+    return;
   }
+  mDriving.Release(world, mHands);
+  // Money lying about close by is quick to pick up.
+  for (MoneyObject* money : world.FindObjectsOfType<MoneyObject>()) {
+    if (!money->Object().IsDestroyPending() && Flat(money->GetTransform().Position(), p) < 20.0f) {
+      SetGoal("pick up the money lying there");
+      TapObject(world, money->Object());
+      return;
+    }
+  }
+  Car* target = BotEyes::NearestCar(world, p, [](const Car& c) {
+    return c._Name == Catalogue::Cars::Car43 && !c._Lock && !c._PlayerControll;
+  });
+  if (!target) {
+    SetGoal("walk to the delivery point");
+    if (delivery) WalkTo(world, delivery->GetTransform().Position(), 1.0f);
+    return;
+  }
+  const float far = Flat(target->GetTransform().Position(), p);
+  if (far > 70.0f) {
+    // A long way on foot: take an open car standing close by and drive there.
+    if (Car* ride = BotEyes::NearestCar(world, p, [](const Car& c) { return !c._Lock && !c._PlayerControll; });
+        ride && ride != target && Flat(ride->GetTransform().Position(), p) < 25.0f) {
+      SetGoal("borrow the open car close by");
+      EnterCar(world, *ride);
+      return;
+    }
+  }
+  SetGoal("get into the black sports car");
+  EnterCar(world, *target);
+}
+
+void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return;
+  if (BotEyes::DrivenCar(world)) {
+    mDriving.Release(world, mHands);
+    LeaveCar(world);
+    return;
+  }
+  const Vec3 p = player->GetTransform().Position();
+  ShopItem* counter = nullptr;
+  for (ShopItem* s : world.FindObjectsOfType<ShopItem>())
+    if (s->_NamePrefab == prefab) counter = s;
+  if (!counter) return;
+  // What was just bought lies at the counter's spawn point: pick it up.
+  cc::SceneObject* spawn = counter->_PointSpawnItem.Get();
+  const Vec3 spawnAt = spawn ? spawn->GetTransform().Position() : counter->GetTransform().Position();
+  for (Items* item : world.FindObjectsOfType<Items>()) {
+    if (!item->Object().IsDestroyPending() && Flat(item->GetTransform().Position(), spawnAt) < 2.5f) {
+      TapObject(world, item->Object());
+      return;
+    }
+  }
+  if (mMoney < counter->_Price) {
+    SetGoal("not enough money for " + prefab);
+    StopWalking(world);
+    return;
+  }
+  (void)p;
+  TapObject(world, counter->Object(), 1.4f);
+}
+
+void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return;
+  const Vec3 p = player->GetTransform().Position();
+  Car* ambulance = BotEyes::NearestCar(world, p, [](const Car& c) { return c._Name == Catalogue::Cars::Car71; });
+  if (Car* car = BotEyes::DrivenCar(world)) {
+    if (car == ambulance) {
+      SetGoal("sit in the ambulance until the phone rings");
+      mDriving.Release(world, mHands);
+      return;
+    }
+    mDriving.Release(world, mHands);
+    LeaveCar(world);
+    return;
+  }
+  cc::SceneObject* gate = BotEyes::Place(world, "HospitalGate");
+  if (gate && gate->ActiveInHierarchy() && ambulance) {
+    if (BotEyes::Carried(kF1) < 1 && BotEyes::InHand(world) != kF1) {
+      SetGoal("buy a grenade for the hospital gate");
+      BuyItem(world, "F1");
+      return;
+    }
+    // Stand well back from the gate on the street side and lob the grenade over the bars' top.
+    const Vec3 g = gate->GetTransform().Position();
+    Vec3 away = g - ambulance->GetTransform().Position();
+    away.y = 0.0f;
+    away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(0.0f, 0.0f, -1.0f);
+    const Vec3 stand = g + away * 8.0f;
+    SetGoal("blow up the hospital gate with the grenade");
+    if (!WalkTo(world, stand, 0.8f)) return;
+    StopWalking(world);
+    if (!TakeIntoHand(world, kF1)) return;
+    if (LookAt(world, g + Vec3(0.0f, 3.0f, 0.0f), 1.5f) && Now() - mThrownAt > 6.0f) {
+      if (Fire(world)) {
+        mThrownAt = Now();
+        Say("throws the grenade at the gate");
+      }
+    }
+    return;
+  }
+  if (!ambulance) return;
+  CloseBackPack(world);
+  SetGoal("take the ambulance from behind the gate");
+  EnterCar(world, *ambulance);
+}
+
+bool PlayerBot::ArmAndFeed(cc::World& world) {
+  const int lives = BotEyes::HudNumber(world, "Heart");
+  for (int food : {kHamburger, kBananas}) {
+    if (lives >= 0 && lives < 140 && BotEyes::Carried(food) > 0) {
+      SetGoal("eat before the fight");
+      TakeIntoHand(world, food);
+      return false;
+    }
+  }
+  const int gun = BotEyes::Carried(kAK12) > 0 ? kAK12 : BotEyes::Carried(kMP5) > 0 ? kMP5 : -1;
+  if (gun < 0) return true;
+  if (BotEyes::InHand(world) == kAK12 || BotEyes::InHand(world) == kMP5) return true;
+  SetGoal("take the gun into the hand");
+  TakeIntoHand(world, gun);
   return false;
+}
+
+void PlayerBot::BanditFight(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return;
+  const Vec3 p = player->GetTransform().Position();
+  if (People* bandit = BotEyes::NearestGangster(world, p, 70.0f)) {
+    if (BotEyes::DrivenCar(world)) {
+      mDriving.Release(world, mHands);
+      LeaveCar(world);
+      return;
+    }
+    SetGoal("shoot the bandits");
+    if (!ArmAndFeed(world)) return;
+    const Vec3 aim = bandit->GetTransform().Position() + Vec3(0.0f, 1.2f, 0.0f);
+    const float distance = cc::Distance(aim, p);
+    if (distance > 34.0f) {
+      WalkTo(world, bandit->GetTransform().Position(), 30.0f);
+      return;
+    }
+    mHands.Move(world, Vec2(0.0f));
+    if (LookAt(world, aim, 1.5f)) Fire(world);
+    return;
+  }
+  cc::SceneObject* block = BotEyes::Place(world, "PoliceBlock");
+  cc::SceneObject* fight = BotEyes::Place(world, "BanditFight");
+  const Vec3 goal = fight ? fight->GetTransform().Position() : kBanditFight;
+  Car* driven = BotEyes::DrivenCar(world);
+  const bool beforeBlock = block && p.z > block->GetTransform().Position().z + 2.0f;
+  if (beforeBlock && !(driven && driven->_Name == Catalogue::Cars::Car71)) {
+    // Only the ambulance gets through the police block.
+    OpenGateAndTakeAmbulance(world);
+    return;
+  }
+  if (driven) {
+    if (Flat(driven->GetTransform().Position(), goal) > 16.0f) {
+      SetGoal("drive the ambulance through the police block to the bandits' yard");
+      mDriving.DriveTo(world, mHands, driven->Object(), goal, 14.0f);
+    } else {
+      mDriving.Release(world, mHands);
+      LeaveCar(world);
+    }
+    return;
+  }
+  if (!ArmAndFeed(world)) return;
+  SetGoal("walk into the bandits' yard");
+  WalkTo(world, goal, 0.8f);
 }
 
 [[maybe_unused]] static const bool kRegistered =

@@ -1,11 +1,13 @@
 #pragma once
 // The player bot: plays the game from a fresh save with what a person has. It reads the screen
-// (which screen is up, the phone's messages, the HUD) and where things are in the city, plans
-// routes on the navmesh, and acts only through BotHands: the sticks, look drags, and taps on
-// buttons and world objects.
+// (which screen is up, the phone's messages, the HUD) and where the things it knows of are in the
+// city, plans routes on the navmesh, and acts only through BotHands: the sticks, look drags, and
+// taps on buttons and world objects. The story's goals are in PlayerBot.cpp, its skills (walking,
+// looking, picking up, cars, the hand) in PlayerBotSkills.cpp.
 #include <cstdint>
 #include <string>
 
+#include "Autoplay/BotDriving.h"
 #include "Autoplay/BotHands.h"
 #include "Autoplay/BotRoute.h"
 #include "engine/core/Math.h"
@@ -14,6 +16,7 @@
 namespace cc {
 class SceneObject;
 }
+class Car;
 
 class PlayerBot : public cc::AutoplayAgent {
  public:
@@ -29,41 +32,64 @@ class PlayerBot : public cc::AutoplayAgent {
   int Deaths() const { return mDeaths; }
 
  private:
-  // Screens outside the city: press the one obvious button once it is shown.
+  // --- goals (PlayerBot.cpp) ---
   void OnMenus(cc::World& world);
-  // The city: read the screen, then work on the current stage's goal.
   void InCity(cc::World& world);
   void ReadMessages(cc::World& world);
   void PlayStage(cc::World& world);
-  // Walks towards `target`; true once within `reach` metres (flat distance).
+  void FirstSteps(cc::World& world);
+  void EarnMoney(cc::World& world);
+  void BuyItem(cc::World& world, const std::string& prefab);
+  void OpenGateAndTakeAmbulance(cc::World& world);
+  void BanditFight(cc::World& world);
+  bool ArmAndFeed(cc::World& world);
+
+  // --- skills (PlayerBotSkills.cpp) ---
+  /// Walks towards `target`; true once within `reach` metres (flat distance).
   bool WalkTo(cc::World& world, const cc::Vec3& target, float reach);
-  // Turns the view towards a world direction (flat) and a pitch in degrees (0 level).
-  void TurnTowards(cc::World& world, const cc::Vec3& direction, float pitchDegrees = 0.0f);
+  /// Turns the view towards a point; true when it is within `tolerance` degrees of the centre.
+  bool LookAt(cc::World& world, const cc::Vec3& point, float tolerance = 2.0f);
+  /// Turns the body towards a flat direction with the view level.
+  void TurnTowards(cc::World& world, const cc::Vec3& direction);
   void StopWalking(cc::World& world);
-  // Sets a new goal and says so.
+  /// Walks up to a world object and taps it; true once it is gone (picked up) or tapped `times`.
+  bool TapObject(cc::World& world, cc::SceneObject& object, float reach = 1.6f);
+  /// Walks to a car and gets in by the door icon; true while driving it.
+  bool EnterCar(cc::World& world, Car& car);
+  /// Gets out by the door icon; true once on foot.
+  bool LeaveCar(cc::World& world);
+  /// Puts an item from the backpack into the hand (food: eats one); true once it is in the hand.
+  bool TakeIntoHand(cc::World& world, int itemId);
+  /// Presses the fire button, at most every 0.35 s.
+  bool Fire(cc::World& world);
+  /// Closes the backpack window when it is open; true when it was.
+  bool CloseBackPack(cc::World& world);
+
   void SetGoal(const std::string& goal);
   void Say(const std::string& line) const;
-
-  cc::SceneObject* Player(cc::World& world) const;
+  float Now() const;
 
   BotHands mHands;
   BotRoute mRoute;
+  BotDriving mDriving;
   StuckWatch mStuck;
   uint64_t mSeed;
-  int mStage = -1;              // from the briefings seen
+  int mStage = -1;                // from the briefings seen
   int mDeaths = 0;
   bool mDeathPanelShown = false;
-  std::string mGoal;            // what the bot is doing now, in words
-  std::string mScene;           // the screen it saw last frame
-  float mSceneSince = 0.0f;     // game time the screen came up
-  float mNextTap = 0.0f;        // earliest game time of the next menu tap
-  float mBackOffUntil = 0.0f;   // backing off after being stuck, until this game time
+  std::string mGoal;              // what the bot is doing now, in words
+  std::string mScene;             // the screen it saw last frame
+  float mNextTap = 0.0f;          // earliest game time of the next tap on a button
+  float mNextWorldTap = 0.0f;     // earliest game time of the next tap on a world object
+  float mNextFire = 0.0f;         // earliest game time of the next press of the fire button
+  float mBackOffUntil = 0.0f;     // backing off after being stuck, until this game time
   cc::Vec2 mBackOffStick{0.0f};
-  float mDegreesPerPixel = 0.2f;  // learnt: how far a look drag turns the view
+  float mDegreesPerPixel = 0.15f; // learnt: how far a look drag turns the view
   float mLastYaw = 0.0f;
   float mLastDragX = 0.0f;
+  float mThrownAt = -100.0f;      // game time of the last grenade thrown at the gate
   int64_t mFrames = 0;
   size_t mPeakObjects = 0;
-  int mMoney = 0;               // as the HUD shows it
-  cc::Vec3 mLastPosition{0.0f};  // where the player was last seen in the city
+  int mMoney = 0;                 // as the HUD shows it
+  cc::Vec3 mLastPosition{0.0f};   // where the player was last seen in the city
 };

@@ -1,0 +1,218 @@
+// The bot's skills: walking a route, turning the view, tapping things in the world, getting into
+// and out of cars, and using the backpack and the fire button. Every one of them acts only through
+// BotHands.
+#include <cmath>
+
+#include "Autoplay/BotEyes.h"
+#include "Autoplay/PlayerBot.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/navigation/NavAreas.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "Scripts/Bots/Car.h"
+#include "Scripts/FPSController/HandCarDoor.h"
+#include "Scripts/Objects/BackPackItem.h"
+
+using cc::Vec2;
+using cc::Vec3;
+
+namespace {
+
+float YawOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
+
+float WrapDegrees(float a) {
+  while (a > 180.0f) a -= 360.0f;
+  while (a < -180.0f) a += 360.0f;
+  return a;
+}
+
+float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+// A moving car close in front of a walker: wait for it to pass.
+bool TrafficAhead(cc::World& world, const Vec3& position, const Vec3& direction) {
+  for (Car* car : world.FindObjectsOfType<Car>()) {
+    if (car->_DefaultState == 3 || car->_PlayerControll) continue;
+    const Vec3 to = car->GetTransform().Position() - position;
+    const float along = glm::dot(Vec3(to.x, 0.0f, to.z), direction);
+    const float across = glm::length(Vec2(to.x, to.z) - Vec2(direction.x, direction.z) * along);
+    if (along > 0.0f && along < 7.0f && across < 3.0f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PlayerBot::StopWalking(cc::World& world) {
+  mHands.Move(world, Vec2(0.0f));
+  mHands.Look(Vec2(0.0f));
+  mStuck.Reset();
+}
+
+void PlayerBot::TurnTowards(cc::World& world, const Vec3& direction) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return;
+  Vec3 target = player->GetTransform().Position() + direction * 20.0f;
+  cc::Camera* camera = cc::Camera::Main(world);
+  target.y = camera ? camera->GetTransform().Position().y : target.y;
+  LookAt(world, target, 360.0f);
+}
+
+bool PlayerBot::LookAt(cc::World& world, const Vec3& point, float tolerance) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  cc::Camera* camera = cc::Camera::Main(world);
+  if (!player || !camera) return false;
+  const float yaw = YawOf(player->GetTransform().Forward());
+  // Learn how far one pixel of drag turned the view last frame: the look code's scale and the
+  // sensitivity belong to the game, not to the bot.
+  const float turned = WrapDegrees(yaw - mLastYaw);
+  if (std::fabs(mLastDragX) > 2.0f && std::fabs(turned) > 0.05f && turned * mLastDragX > 0.0f)
+    mDegreesPerPixel = glm::clamp(0.8f * mDegreesPerPixel + 0.2f * (turned / mLastDragX), 0.01f, 5.0f);
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec3 to = point - eye;
+  const float yawError = WrapDegrees(YawOf(to) - yaw);
+  const Vec3 forward = camera->GetTransform().Forward();
+  const float pitch = glm::degrees(std::asin(glm::clamp(forward.y, -1.0f, 1.0f)));
+  const float wantedPitch = glm::degrees(std::atan2(to.y, glm::length(Vec2(to.x, to.z))));
+  const float pitchError = wantedPitch - pitch;
+  Vec2 drag(glm::clamp(0.6f * yawError / mDegreesPerPixel, -90.0f, 90.0f),
+            glm::clamp(0.6f * pitchError / mDegreesPerPixel, -60.0f, 60.0f));
+  if (std::fabs(yawError) < 0.4f) drag.x = 0.0f;
+  if (std::fabs(pitchError) < 0.4f) drag.y = 0.0f;
+  mHands.Look(drag);
+  mLastYaw = yaw;
+  mLastDragX = drag.x;
+  return std::fabs(yawError) <= tolerance && std::fabs(pitchError) <= tolerance;
+}
+
+bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return false;
+  const Vec3 position = player->GetTransform().Position();
+  if (Flat(position, target) <= reach) return true;
+  if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 0.5f) {
+    if (!mRoute.Plan(world, position, target, cc::NavAreas::AllAreas)) mRoute.Clear();  // head straight for it
+  }
+  const Vec3 next = mRoute.Empty() ? target : mRoute.Next(position, 1.0f);
+  Vec3 direction = next - position;
+  direction.y = 0.0f;
+  if (glm::length(direction) < 0.01f) return false;
+  direction = glm::normalize(direction);
+
+  Vec2 stick(0.0f);
+  if (Now() < mBackOffUntil) {
+    stick = mBackOffStick;
+  } else if (TrafficAhead(world, position, direction)) {
+    mStuck.Reset();
+    mHands.Move(world, Vec2(0.0f));
+    TurnTowards(world, direction);
+    return false;
+  } else {
+    // The stick is relative to the view: forward along it, sideways across it.
+    const Vec3 forward = player->GetTransform().Forward();
+    const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
+    const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
+    stick = Vec2(glm::dot(direction, right), glm::dot(direction, flatForward));
+    TurnTowards(world, direction);
+  }
+  mHands.Move(world, stick);
+  if (mStuck.Update(position, true, cc::Time::deltaTime)) {
+    // Back off to one side for a moment, then plan again from where it ends up.
+    const float side = ((mFrames / 97) + int64_t(mSeed)) % 2 == 0 ? 1.0f : -1.0f;
+    mBackOffStick = Vec2(side * 0.8f, -0.6f);
+    mBackOffUntil = Now() + 0.8f;
+    mRoute.Clear();
+    Say("stuck: backs off and plans again");
+  }
+  return false;
+}
+
+bool PlayerBot::TapObject(cc::World& world, cc::SceneObject& object, float reach) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return false;
+  const Vec3 at = object.GetTransform().Position();
+  // The tap counts from within 3 m: come close first.
+  if (!WalkTo(world, at, reach)) return false;
+  mHands.Move(world, Vec2(0.0f));
+  mStuck.Reset();
+  if (!LookAt(world, at, 6.0f) || Now() < mNextWorldTap || mHands.Busy()) return false;
+  if (!mHands.TapWorld(world, at)) return false;
+  mNextWorldTap = Now() + 0.6f;
+  return true;
+}
+
+bool PlayerBot::EnterCar(cc::World& world, Car& car) {
+  if (BotEyes::DrivenCar(world) == &car) return true;
+  if (BotEyes::DrivenCar(world)) {
+    LeaveCar(world);
+    return false;
+  }
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return false;
+  // The door icon is up for this car: tap it.
+  if (cc::SceneObject* icon = BotEyes::Shown(world, "HandCarDoor")) {
+    const HandCarDoor* door = icon->GetComponent<HandCarDoor>();
+    if (door && door->_Car.Get() == &car) {
+      StopWalking(world);
+      if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "HandCarDoor")) {
+        mNextTap = Now() + 1.0f;
+        Say("gets into " + car._Name);
+      }
+      return false;
+    }
+  }
+  // Walk up to the driver's side (the side nearer the player).
+  const Vec3 c = car.GetTransform().Position();
+  const Vec3 right = car.GetTransform().Right();
+  const Vec3 p = player->GetTransform().Position();
+  const float side = glm::dot(p - c, right) >= 0.0f ? 1.0f : -1.0f;
+  WalkTo(world, c + right * (side * 1.9f), 0.4f);
+  return false;
+}
+
+bool PlayerBot::LeaveCar(cc::World& world) {
+  if (!BotEyes::DrivenCar(world)) return true;
+  if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "HandCarDoor")) {
+    mNextTap = Now() + 1.0f;
+    Say("gets out of the car");
+  }
+  return false;
+}
+
+bool PlayerBot::CloseBackPack(cc::World& world) {
+  if (!BotEyes::Shown(world, "BackPack")) return false;
+  if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "ButtonClose")) mNextTap = Now() + 0.5f;
+  return true;
+}
+
+bool PlayerBot::TakeIntoHand(cc::World& world, int itemId) {
+  if (BotEyes::InHand(world) == itemId) {
+    CloseBackPack(world);
+    return true;
+  }
+  if (Now() < mNextTap || mHands.Busy()) return false;
+  if (BotEyes::Shown(world, "BackPack")) {
+    // The row showing that item's icon.
+    for (BackPackItem* row : world.FindObjectsOfType<BackPackItem>()) {
+      const ItemsClass* entry = row->_ItemsClass.Get();
+      if (!entry || entry->ID != itemId || !row->Object().ActiveInHierarchy()) continue;
+      const auto* rect = row->Object().GetComponent<cc::ui::RectTransform>();
+      if (!rect) continue;
+      mHands.Tap(rect->PixelRect().Center());
+      mNextTap = Now() + 0.6f;
+      return false;
+    }
+    CloseBackPack(world);
+    return false;
+  }
+  if (mHands.TapButton(world, "BackPackIco")) mNextTap = Now() + 0.6f;
+  return false;
+}
+
+bool PlayerBot::Fire(cc::World& world) {
+  if (Now() < mNextFire || mHands.Busy()) return false;
+  if (!mHands.TapButton(world, "ShootIco")) return false;
+  mNextFire = Now() + 0.35f;
+  return true;
+}
