@@ -102,6 +102,16 @@ inline constexpr std::string_view Spawn = "Spawn";    // the map's spawn object,
 inline constexpr std::string_view Canvas = "Canvas";  // a scene's UI root canvas, found by name by the map start-up
 }  // namespace Objects
 
+// Components the map scene must carry on its objects (through its templates too), by type name.
+namespace MapObjects {
+inline constexpr std::string_view PhoneIco = "PhoneIco";          // the HUD's phone icon, tap bound to _TasksPhone
+inline constexpr std::string_view TaskCircle = "TaskCircle";      // the stage-0 marker
+inline constexpr std::string_view TaskCars43 = "TaskCars43";      // the delivery point
+inline constexpr std::string_view TaskSort1 = "TaskSort1";        // the police block with barrier and police car
+inline constexpr std::string_view Task4trigger = "Task4trigger";  // the bandit fight
+inline constexpr std::string_view TeleportShop = "TeleportShop";  // the teleports into and out of the shop
+}  // namespace MapObjects
+
 // Keys of the persistent store.
 namespace SaveKeys {
 inline constexpr std::string_view Sensitivity = "Sensitivity";  // float, default 1
@@ -110,7 +120,7 @@ inline constexpr std::string_view Money = "_Money";             // int, default 
 inline constexpr std::string_view BackPack = "_BackPack";       // string, default ""
 }  // namespace SaveKeys
 
-enum class Kind { Scene, Template, Tag, Layer, AnimationParameter, CarName, ObjectName };
+enum class Kind { Scene, Template, Tag, Layer, AnimationParameter, CarName, ObjectName, MapObject };
 
 /// One name the content must provide. `pending` marks names whose content belongs to work not
 /// done yet; the content test skips them until the flag is cleared here.
@@ -149,13 +159,13 @@ inline const std::vector<Entry>& Entries() {
     for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), later);
     add(Kind::Template, Templates::GrenadeDrop, later);
     add(Kind::Template, Templates::Money, later);
-    add(Kind::Template, Templates::ArrowToTask, later);
+    add(Kind::Template, Templates::ArrowToTask, now);
     add(Kind::Template, Templates::CarRigidBody, later);
     add(Kind::Template, Templates::PeopleRigidBody, later);
     for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), later);
     for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), later);
     add(Kind::Template, Templates::PeopleGangster, later);
-    for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), later);
+    for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), now);
     add(Kind::Template, Templates::GrenadeExplosionFire, later);
     add(Kind::Template, Templates::FXshoot, later);
     add(Kind::Template, Templates::SoundShoot, now);
@@ -183,6 +193,13 @@ inline const std::vector<Entry>& Entries() {
 
     add(Kind::ObjectName, Objects::Spawn, now);
     add(Kind::ObjectName, Objects::Canvas, now);
+
+    add(Kind::MapObject, MapObjects::PhoneIco, now);
+    add(Kind::MapObject, MapObjects::TaskCircle, now);
+    add(Kind::MapObject, MapObjects::TaskCars43, later);
+    add(Kind::MapObject, MapObjects::TaskSort1, later);
+    add(Kind::MapObject, MapObjects::Task4trigger, now);
+    add(Kind::MapObject, MapObjects::TeleportShop, later);
     return e;
   }();
   return entries;

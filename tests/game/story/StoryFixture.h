@@ -2,6 +2,8 @@
 // The mission chain on a small stage: the repository's content, English texts, a registry set up as
 // the map start-up does, the map's HUD (with the phone) under a UI root, and a player that is moved
 // by setting its position (a character controller, tagged "Player"). Fixed frame time.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,46 @@ struct Popup {
 inline std::ostream& operator<<(std::ostream& os, const Popup& p) {
   return os << (p.phone ? "phone:\"" : "plain:\"") << p.text << "\"";
 }
+
+/// The repository's content with some templates replaced by stand-ins: a temporary folder whose
+/// folders link to the real ones, except those that hold a stand-in. SetRoot'ed while it lives.
+class OverlayContent {
+ public:
+  /// `templates` maps resource paths to the JSON of their stand-in.
+  explicit OverlayContent(const std::vector<std::pair<std::string, std::string>>& templates) {
+    namespace fs = std::filesystem;
+    mSavedRoot = cc::Content::Root();
+    std::string pattern = (fs::temp_directory_path() / "cc-story-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    mDir = pattern;
+    const fs::path real = mSavedRoot;
+    for (const auto& [path, json] : templates) {
+      const fs::path file = mDir / "templates" / (path + ".json");
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << json;
+    }
+    // Everything else is the real content: link each file or folder that the stand-ins do not hold.
+    Mirror(real, mDir);
+    cc::Content::SetRoot(mDir.string());
+  }
+  ~OverlayContent() {
+    cc::Content::SetRoot(mSavedRoot);
+    std::error_code ec;
+    std::filesystem::remove_all(mDir, ec);
+  }
+
+ private:
+  static void Mirror(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(from)) {
+      const fs::path target = to / entry.path().filename();
+      if (!fs::exists(target)) fs::create_symlink(entry.path(), target);
+      else if (fs::is_directory(target) && !fs::is_symlink(target)) Mirror(entry.path(), target);
+    }
+  }
+  std::filesystem::path mDir;
+  std::string mSavedRoot;
+};
 
 class StoryTest : public flow_test::FlowTest {
  protected:
