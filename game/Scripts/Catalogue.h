@@ -199,7 +199,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::MapObject, MapObjects::TaskCars43, later);
     add(Kind::MapObject, MapObjects::TaskSort1, later);
     add(Kind::MapObject, MapObjects::Task4trigger, now);
-    add(Kind::MapObject, MapObjects::TeleportShop, later);
+    add(Kind::MapObject, MapObjects::TeleportShop, now);
     return e;
   }();
   return entries;

@@ -1,0 +1,110 @@
+// The mission objects of the real city: "Map0" built from the repository's content, headless.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/content/Content.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/player/PlayerFixture.h"
+#include "Scripts/Game/PhoneIco.h"
+#include "Scripts/Game/TaskCircle.h"
+#include "Scripts/Game/TaskSort/Task4trigger.h"
+#include "Scripts/Game/Tasks/MissionSteps.h"
+#include "Scripts/Game/TeleportShop.h"
+
+namespace story_test {
+namespace {
+
+using cc::Vec3;
+
+class StoryMapTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cc::AudioSystem::SetHeadless(true);
+    player_test::ResetPlayerGlobals();
+    std::string pattern = (std::filesystem::temp_directory_path() / "cc-story-map-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    sDir = new std::filesystem::path(pattern);
+    cc::Paths::SetDataDirOverride(*sDir);
+    cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
+    sWorld = new cc::World();
+    cc::Content::Install(*sWorld);
+    sLoaded = sWorld->LoadSceneImmediately("Map0");
+    for (int i = 0; i < 3 && sLoaded; ++i) sWorld->Frame(1.0f / 60.0f);
+  }
+  static void TearDownTestSuite() {
+    delete sWorld;
+    sWorld = nullptr;
+    cc::Paths::SetDataDirOverride({});
+    std::error_code ec;
+    std::filesystem::remove_all(*sDir, ec);
+    delete sDir;
+    player_test::ResetPlayerGlobals();
+  }
+  void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
+  static cc::World& W() { return *sWorld; }
+
+  /// The trigger box of an object contains `p` (boxes of the map are not rotated).
+  static bool Contains(const cc::SceneObject& o, const Vec3& p) {
+    const auto* box = o.GetComponent<cc::BoxCollider>();
+    if (!box || !box->isTrigger) return false;
+    const Vec3 c = o.GetTransform().TransformPoint(box->center);
+    const Vec3 h = box->size * o.GetTransform().LossyScale() * 0.5f;
+    return std::abs(p.x - c.x) <= h.x && std::abs(p.y - c.y) <= h.y && std::abs(p.z - c.z) <= h.z;
+  }
+
+  static inline cc::World* sWorld = nullptr;
+  static inline std::filesystem::path* sDir = nullptr;
+  static inline bool sLoaded = false;
+};
+
+TEST_F(StoryMapTest, phone_should_beOnTheHudAndRegistered) {
+  auto phones = W().FindObjectsOfType<PhoneIco>(true);
+  ASSERT_EQ(phones.size(), 1u);
+  EXPECT_EQ(ObjectsGL::_PhoneIco.Get(), phones.front());
+  EXPECT_TRUE(phones.front()->Object().ActiveInHierarchy());
+}
+
+TEST_F(StoryMapTest, stage0Marker_should_standAtTheGoalAndRiseAboveTheCity) {
+  auto markers = W().FindObjectsOfType<TaskCircle>(true);
+  ASSERT_EQ(markers.size(), 1u);
+  cc::SceneObject& m = markers.front()->Object();
+  EXPECT_TRUE(Contains(m, MissionSteps::kGoalStage0));
+  EXPECT_TRUE(Contains(m, MissionSteps::kGoalStage0 + Vec3(2.0f, 0.5f, -2.0f))) << "a walk-in ring, not a point";
+  float top = 0.0f;
+  for (cc::MeshRenderer* r : m.GetComponentsInChildren<cc::MeshRenderer>()) {
+    const Vec3 c = r->GetTransform().TransformPoint(r->offset);
+    top = std::max(top, c.y + r->size.y * 0.5f);
+  }
+  EXPECT_GT(top, 46.0f) << "taller than the city's tallest buildings, so it shows from afar";
+  for (cc::Collider* c : m.GetComponentsInChildren<cc::Collider>()) EXPECT_TRUE(c->isTrigger) << "nothing to bump into";
+}
+
+TEST_F(StoryMapTest, banditFight_should_coverTheStage4GoalWithThreeSpawnPoints) {
+  auto fights = W().FindObjectsOfType<Task4trigger>(true);
+  ASSERT_EQ(fights.size(), 1u);
+  EXPECT_TRUE(Contains(fights.front()->Object(), MissionSteps::kGoalStage4));
+  ASSERT_GE(fights.front()->_PointSpawnBandits.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(fights.front()->_PointSpawnBandits[size_t(i)]) << "spawn point " << i;
+}
+
+TEST_F(StoryMapTest, teleports_should_leadOutsideEveryTeleportTrigger) {
+  auto teleports = W().FindObjectsOfType<TeleportShop>(true);
+  ASSERT_GE(teleports.size(), 2u) << "into the shop and back out";
+  for (TeleportShop* t : teleports) {
+    cc::SceneObject* target = t->_Teleport.Get();
+    ASSERT_NE(target, nullptr) << t->Object().Name();
+    for (TeleportShop* other : teleports)
+      EXPECT_FALSE(Contains(other->Object(), target->GetTransform().Position()))
+          << t->Object().Name() << " lands in " << other->Object().Name();
+  }
+}
+
+}  // namespace
+}  // namespace story_test

@@ -1,0 +1,121 @@
+// The story from a fresh save, through the application's driver as far as a script can play it:
+// every briefing, arrow, watcher and save in order, and the restarts of the late stages.
+#include <gtest/gtest.h>
+
+#include "DriverSession.h"
+#include "Scripts/Perevod.h"
+
+namespace story_test {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string English(int n) { return std::string((*Perevod::TextsOf("English"))[size_t(n)]); }
+
+std::string Position(float x, float y, float z) {
+  return "[" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + "]";
+}
+
+class WalkThroughTest : public ::testing::Test {
+ protected:
+  DriverSession app;
+  /// The arrow's goal point; null when there is no arrow.
+  Json ArrowPoint() {
+    const auto arrows = app.Find("type=ArrowToTask");
+    EXPECT_LE(arrows.size(), 1u) << "one arrow at a time";
+    return arrows.empty() ? Json() : app.Field(arrows.front(), "ArrowToTask", "_Point");
+  }
+  static void ExpectPoint(const Json& p, float x, float y, float z) {
+    ASSERT_TRUE(p.is_array()) << p.dump();
+    EXPECT_NEAR(p[0].get<double>(), x, 1e-3);
+    EXPECT_NEAR(p[1].get<double>(), y, 1e-3);
+    EXPECT_NEAR(p[2].get<double>(), z, 1e-3);
+  }
+  void PutPlayerAt(float x, float y, float z) {
+    app.Must("set " + std::to_string(app.One("name=Player")) + " Transform.position " + Position(x, y, z));
+    app.Must("step 3");
+  }
+  /// Loads the map and runs its first frame (the map start-up and the components' starts).
+  void LoadMap() {
+    app.Must("load Map0");
+    app.Must("step 1");
+  }
+  int Stage() { return app.Global("ObjectsGL._TaskID").get<int>(); }
+  int SavedStage() { return app.Must("prefs get _TaskID")["value"].get<int>(); }
+};
+
+TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArrowAndWatchers) {
+  app.Must("click ButtonYes");
+  app.Must("step 2");
+  LoadMap();
+  EXPECT_EQ(Stage(), 0);
+  EXPECT_EQ(app.Count("type=TaskCircle"), 1);
+  EXPECT_EQ(app.Count("type=PhoneIco"), 1);
+
+  // Stage 0: the first briefing 10 s after load, with the arrow to the marker.
+  app.Must("wait 9.9");
+  EXPECT_EQ(app.Count("name=MessagePhone"), 0);
+  app.Must("wait 0.2");
+  EXPECT_TRUE(app.Shows(English(0)));
+  ExpectPoint(ArrowPoint(), 11.87822f, 0.300065f, 11.31f);
+  app.Must("click PhoneIco");
+  app.Must("step 1");
+  EXPECT_EQ(app.Count("name=MessagePhone"), 2) << "the phone repeats the briefing";
+
+  // The marker: stage 1 at once with a plain popup, the phone's cue 10 s later.
+  PutPlayerAt(11.87822f, 0.35f, 11.31f);
+  EXPECT_EQ(Stage(), 1);
+  EXPECT_EQ(SavedStage(), 1);
+  EXPECT_TRUE(app.Shows(English(1)));
+  EXPECT_EQ(app.Count("name=Message"), 1);
+  EXPECT_EQ(app.Count("name=ArrowToTask"), 0) << "within 10 m of the marker the arrow went";
+  app.Must("wait 10.2");
+  EXPECT_EQ(app.Count("type=TaskUpdate1"), 1);
+  ExpectPoint(ArrowPoint(), -205.2959f, 0.299962f, -208.6432f);
+
+  // Stage 1: 1000 money (earned from pick-ups and deliveries in play).
+  app.Must("setglobal ObjectsGL._Money 999");
+  app.Must("step 2");
+  EXPECT_EQ(Stage(), 1);
+  app.Must("setglobal ObjectsGL._Money 1000");
+  app.Must("step 2");
+  EXPECT_EQ(Stage(), 2);
+  EXPECT_EQ(SavedStage(), 2);
+  EXPECT_TRUE(app.Shows(English(3)));
+  EXPECT_EQ(app.Count("type=TaskUpdate2"), 1);
+
+  // Stage 2: an F1 grenade in the backpack, seen at the watcher's 120th frame.
+  app.Must(R"(setglobal ObjectsGL._BackPack [{"ID": 1, "Cols": 1}])");
+  app.Must("step 120");
+  EXPECT_EQ(Stage(), 3);
+  EXPECT_EQ(SavedStage(), 3);
+  EXPECT_EQ(app.Count("type=TaskUpdate2"), 0);
+  app.Must("wait 10.2");
+  EXPECT_TRUE(app.Shows(English(17)));
+  EXPECT_EQ(app.Count("type=TaskUpdate3"), 1);
+  ExpectPoint(ArrowPoint(), -103.62f, 0.150049f, 14.43f);
+
+  // Stage 3 ends in the ambulance; here the map is restarted in stage 4 as after a death there.
+  app.Must("prefs set _TaskID int 4");
+  LoadMap();
+  EXPECT_EQ(Stage(), 4);
+  EXPECT_EQ(app.Count("type=TaskCircle"), 0) << "the marker is gone from stage 2 on";
+  app.Must("wait 10.2");
+  EXPECT_TRUE(app.Shows(English(18)));
+  ExpectPoint(ArrowPoint(), -38.97f, 0.17f, -320.87f);
+  EXPECT_TRUE(app.Global("ObjectsGL._TaskUpdate").is_null()) << "no watcher in stage 4";
+  EXPECT_EQ(app.Count("type=Task4trigger"), 1);
+
+  // A restart in stage 5: the last briefing and nothing else.
+  app.Must("prefs set _TaskID int 5");
+  LoadMap();
+  EXPECT_EQ(app.Count("type=Task4trigger"), 0);
+  app.Must("wait 10.2");
+  EXPECT_TRUE(app.Shows(English(19)));
+  EXPECT_EQ(app.Count("type=ArrowToTask"), 0);
+  EXPECT_TRUE(app.Global("ObjectsGL._TaskUpdate").is_null());
+  EXPECT_EQ(Stage(), 5);
+}
+
+}  // namespace
+}  // namespace story_test
