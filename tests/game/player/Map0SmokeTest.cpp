@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Paths.h"
 #include "engine/ui/Joystick.h"
+#include "support/Map0World.h"
 #include "PlayerFixture.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
@@ -34,36 +35,17 @@ constexpr Vec3 kGoals[] = {
 class Map0Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cc::AudioSystem::SetHeadless(true);
     ResetPlayerGlobals();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-map0-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    sDir = new std::filesystem::path(pattern);
-    cc::Paths::SetDataDirOverride(*sDir);  // the navmesh cache goes here
-    cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
-    cc::Content::ClearCache();
-    sWorld = new cc::World();
-    cc::Content::Install(*sWorld);
-    sLoaded = sWorld->LoadSceneImmediately("Map0");
-    for (int i = 0; i < 120 && sLoaded; ++i) sWorld->Frame(1.0f / 60.0f);
+    cc::test::Map0World::Open(120);
   }
   static void TearDownTestSuite() {
-    delete sWorld;
-    sWorld = nullptr;
-    cc::Paths::SetDataDirOverride({});
-    std::error_code ec;
-    std::filesystem::remove_all(*sDir, ec);
-    delete sDir;
+    cc::test::Map0World::Close();
     ResetPlayerGlobals();
   }
-  void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
+  void SetUp() override { ASSERT_TRUE(cc::test::Map0World::Loaded()) << "Map0 did not build; see the messages above"; }
 
-  static cc::World& W() { return *sWorld; }
+  static cc::World& W() { return cc::test::Map0World::W(); }
   static cc::NavigationSystem* Nav() { return W().FindSystem<cc::NavigationSystem>(); }
-
-  static inline cc::World* sWorld = nullptr;
-  static inline std::filesystem::path* sDir = nullptr;
-  static inline bool sLoaded = false;
 };
 
 TEST_F(Map0Test, twoSecondsAfterLoad_should_haveThePlayerStandingOnTheGroundAtSpawn) {

@@ -1,16 +1,11 @@
 // The mission objects of the real city: "Map0" built from the repository's content, headless.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/content/Content.h"
-#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
+#include "support/Map0World.h"
 #include "game/player/PlayerFixture.h"
 #include "Scripts/Game/PhoneIco.h"
 #include "Scripts/Game/TaskCircle.h"
@@ -26,29 +21,15 @@ using cc::Vec3;
 class StoryMapTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cc::AudioSystem::SetHeadless(true);
     player_test::ResetPlayerGlobals();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-story-map-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    sDir = new std::filesystem::path(pattern);
-    cc::Paths::SetDataDirOverride(*sDir);
-    cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
-    sWorld = new cc::World();
-    cc::Content::Install(*sWorld);
-    sLoaded = sWorld->LoadSceneImmediately("Map0");
-    for (int i = 0; i < 3 && sLoaded; ++i) sWorld->Frame(1.0f / 60.0f);
+    cc::test::Map0World::Open(3);
   }
   static void TearDownTestSuite() {
-    delete sWorld;
-    sWorld = nullptr;
-    cc::Paths::SetDataDirOverride({});
-    std::error_code ec;
-    std::filesystem::remove_all(*sDir, ec);
-    delete sDir;
+    cc::test::Map0World::Close();
     player_test::ResetPlayerGlobals();
   }
-  void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
-  static cc::World& W() { return *sWorld; }
+  void SetUp() override { ASSERT_TRUE(cc::test::Map0World::Loaded()) << "Map0 did not build; see the messages above"; }
+  static cc::World& W() { return cc::test::Map0World::W(); }
 
   /// The trigger box of an object contains `p` (boxes of the map are not rotated).
   static bool Contains(const cc::SceneObject& o, const Vec3& p) {
@@ -58,10 +39,6 @@ class StoryMapTest : public ::testing::Test {
     const Vec3 h = box->size * o.GetTransform().LossyScale() * 0.5f;
     return std::abs(p.x - c.x) <= h.x && std::abs(p.y - c.y) <= h.y && std::abs(p.z - c.z) <= h.z;
   }
-
-  static inline cc::World* sWorld = nullptr;
-  static inline std::filesystem::path* sDir = nullptr;
-  static inline bool sLoaded = false;
 };
 
 TEST_F(StoryMapTest, phone_should_beOnTheHudAndRegistered) {
