@@ -84,7 +84,19 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   EXPECT_TRUE(app.Shows(English(3)));
   EXPECT_EQ(app.Count("type=TaskUpdate2"), 1);
 
-  // Stage 2: an F1 grenade in the backpack, seen at the watcher's 120th frame.
+  // Stage 2: through the teleport into the weapon shop, facing as before, and back out.
+  const uint64_t player = app.One("name=Player");
+  const Json view = app.Field(player, "FPSController", "bodyRotationX");
+  PutPlayerAt(-70.0f, 0.2f, -65.6f);
+  Json at = app.Must("inspect " + std::to_string(player))["components"]["Transform"]["position"];
+  EXPECT_NEAR(at[0].get<double>(), -70.0, 0.05);
+  EXPECT_NEAR(at[2].get<double>(), -78.0, 0.05) << "inside, before the counter";
+  EXPECT_EQ(app.Field(player, "FPSController", "bodyRotationX"), view);
+  PutPlayerAt(-70.0f, 0.2f, -70.6f);
+  at = app.Must("inspect " + std::to_string(player))["components"]["Transform"]["position"];
+  EXPECT_NEAR(at[2].get<double>(), -61.2, 0.05) << "out on the pavement";
+
+  // An F1 grenade in the backpack (bought at the counter), seen at the watcher's 120th frame.
   app.Must(R"(setglobal ObjectsGL._BackPack [{"ID": 1, "Cols": 1}])");
   app.Must("step 120");
   EXPECT_EQ(Stage(), 3);
