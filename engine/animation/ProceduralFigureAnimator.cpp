@@ -27,6 +27,7 @@ CC_REGISTER_COMPONENT(ProceduralFigureAnimator, cc::Component) {
   t.Field("attackLunge", &P::attackLunge);
   t.Field("blendRate", &P::blendRate);
   t.Field("pivotAtTop", &P::pivotAtTop);
+  t.Field("attackEvent", &P::attackEvent);
   t.Property<float>("fallProgress", [](const P& p) { return p.FallProgress(); }, [](P&, const float&) {});
 }
 
@@ -89,6 +90,7 @@ void ProceduralFigureAnimator::Update() {
   if (!mBound) Rebind();
   const Animator* animator = FindAnimator();
   const float dt = Time::deltaTime * (animator ? std::max(animator->speed, 0.0f) : 1.0f);
+  const float lungesBefore = mTime * attackRate - 0.25f;  // a lunge is at its height a quarter into its cycle
   mTime += dt;
 
   const bool dead = Any(animator, deathParameters);
@@ -97,7 +99,11 @@ void ProceduralFigureAnimator::Update() {
   const float blend = std::max(blendRate, 0.0f) * dt;
   mWalk = MoveTowards(mWalk, Any(animator, walkParameters) && !dead ? 1.0f : 0.0f, blend);
   mShoot = MoveTowards(mShoot, Any(animator, shootParameters) && !dead ? 1.0f : 0.0f, blend);
-  mAttack = MoveTowards(mAttack, Any(animator, attackParameters) && !dead ? 1.0f : 0.0f, blend);
+  const bool attacking = Any(animator, attackParameters) && !dead;
+  mAttack = MoveTowards(mAttack, attacking ? 1.0f : 0.0f, blend);
+  if (attacking && !attackEvent.empty() && std::floor(mTime * attackRate - 0.25f) > std::floor(lungesBefore)) {
+    SendEvent(attackEvent);
+  }
 
   mWalkPhase = std::fmod(mWalkPhase + dt * std::max(walkCycleSpeed, 0.0f) * kTwoPi, kTwoPi);
   const float walkSwing = std::sin(mWalkPhase) * mWalk;
@@ -171,6 +177,16 @@ void ProceduralFigureAnimator::RestorePose() {
       o->GetTransform().SetLocalPosition(p.restPosition);
       o->GetTransform().SetLocalRotation(p.restRotation);
     }
+  }
+}
+
+void ProceduralFigureAnimator::SendEvent(const std::string& handler) {
+  // A handler may add components: walk a copy of the list.
+  std::vector<Component*> targets;
+  for (const auto& c : Object().Components()) targets.push_back(c.get());
+  for (Component* c : targets) {
+    const TypeInfo* type = c->IsDestroyed() ? nullptr : c->Type();
+    if (const HandlerInfo* h = type ? type->FindHandler(handler) : nullptr) h->call(*c);
   }
 }
 

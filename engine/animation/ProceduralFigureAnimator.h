@@ -8,6 +8,9 @@
 /// backwards about its feet and stays down while the parameter is set). Parameter names are matched
 /// without regard to case, so the defaults also answer "walk", "death" and so on.
 ///
+/// Animation event: with `attackEvent` set, the handler of that name is called on every component
+/// of this object that registers it, once at the height of each lunge while attacking (a kick sound).
+///
 /// Limbs are assumed to be unit primitives scaled along their local Y: with pivotAtTop they swing
 /// about their top end (hip or shoulder). Parts whose ancestors below this object include no other
 /// part ("top" parts) take the whole-figure motions: breathing, lunging, falling.
@@ -41,6 +44,7 @@ class ProceduralFigureAnimator : public Component {
   float attackLunge = 0.25f;    ///< Metres the upper body moves forward at the height of a lunge.
   float blendRate = 8.0f;       ///< How fast poses fade in and out, per second.
   bool pivotAtTop = true;       ///< Limbs swing about their top end (else about their own origin).
+  std::string attackEvent;      ///< Handler called on this object's components at each lunge's height; empty: none.
 
   /// 0 standing .. 1 lying.
   float FallProgress() const { return mFall; }
@@ -65,6 +69,7 @@ class ProceduralFigureAnimator : public Component {
   Animator* FindAnimator() const;
   void Pose(float walkSwing, float bob, float lunge);
   void RestorePose();
+  void SendEvent(const std::string& handler);
 
   Part mParts[PartCount];
   bool mBound = false;

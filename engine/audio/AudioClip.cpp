@@ -288,6 +288,38 @@ std::vector<float> Horror() {
   return s;
 }
 
+std::vector<float> Chase() {
+  // Chase music, eight and a half seconds: a sudden stab of a dissonant cluster over a falling boom
+  // (so the start is heard over the street), then a racing heartbeat over a beating drone and a
+  // rising tremolo, fading out at the end.
+  Noise n(57);
+  LowPass2 whoosh(900.0f);
+  Osc boom;
+  const float len = 8.5f;
+  const float cluster[] = {277.18f, 293.66f, 311.13f, 415.3f, 440.0f};
+  std::vector<float> s(SampleCount(len));
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    float stab = 0.0f;
+    for (float hz : cluster) {
+      for (int k = 1; k <= 4; ++k) stab += std::sin(kTwoPi * hz * float(k) * t * (1.0f + 0.004f * std::sin(kTwoPi * 6.0f * t))) / float(k);
+    }
+    const float stabEnv = Hit(t, 0.004f, 0.55f);
+    const float low = boom(34.0f + 60.0f * Decay(t, 0.25f)) * Hit(t, 0.003f, 0.9f);
+    const float air = whoosh(n.Next()) * Hit(t, 0.01f, 0.35f);
+    // Heartbeat: lub-dub twice a second from half a second on, louder as it goes.
+    const float beatT = std::fmod(std::max(0.0f, t - 0.5f), 0.5f);
+    const float beatGain = t < 0.5f ? 0.0f : std::min(1.0f, 0.45f + 0.08f * t);
+    const float heart = (Hit(beatT, 0.004f, 0.05f) + 0.7f * Hit(beatT - 0.16f, 0.004f, 0.05f)) * std::sin(kTwoPi * 52.0f * beatT) * beatGain;
+    const float drone = (std::sin(kTwoPi * 55.0f * t) + std::sin(kTwoPi * 58.27f * t)) * std::min(1.0f, t / 0.4f);
+    const float rise = 220.0f * std::pow(2.0f, t / len);
+    const float tremolo = std::sin(kTwoPi * rise * t) * (0.5f + 0.5f * std::sin(kTwoPi * 9.0f * t)) * std::min(1.0f, t / 3.0f);
+    const float fade = std::min(1.0f, (len - t) / 1.0f);
+    s[i] = (0.22f * stab * stabEnv + 1.1f * low + 2.0f * air + 0.9f * heart + 0.16f * drone + 0.07f * tremolo) * fade;
+  }
+  return FinishOneShot(std::move(s), 0.95f);
+}
+
 std::vector<float> Kick() {
   Noise n(61);
   LowPass click(4000.0f), smack(1200.0f);
@@ -378,6 +410,7 @@ const Recipe kRecipes[] = {
     {"death", &Death, false},
     {"horror", &Horror, true},
     {"kick", &Kick, false},
+    {"chase", &Chase, false},
     {"ambience", &Ambience, true},
     {"explosion", &Explosion, false},
     {"click", &Click, false},

@@ -22,7 +22,8 @@ struct AudioClip {
 };
 
 /// The named clips. Built-in names: "gunshot", "footstep1", "footstep2", "engine" (loop), "coins",
-/// "bag", "eating", "death", "horror" (music loop), "kick", "ambience" (loop), "explosion", "click".
+/// "bag", "eating", "death", "horror" (music loop), "kick", "chase" (music with a loud start),
+/// "ambience" (loop), "explosion", "click".
 /// Main thread only.
 class AudioClips {
  public:

@@ -56,6 +56,8 @@ inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
 inline constexpr std::string_view SoundKick = "Sounds/Kick";
 // Composed into scenes by the content, never created by code: the map start-up object.
 inline constexpr std::string_view GameStart = "Map/GameStart";
+// ... and the antagonist with its patrol points.
+inline constexpr std::string_view Antagonist = "Map/Antagonist";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -150,6 +152,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::PanelBlood, now);
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
+    add(Kind::Template, Templates::Antagonist, now);
     add(Kind::Template, Templates::HandCarDoor, later);
     add(Kind::Template, Templates::CanvasCarControll, later);
     add(Kind::Template, Templates::BackPack, later);
@@ -178,15 +181,15 @@ inline const std::vector<Entry>& Entries() {
 
     add(Kind::Tag, Tags::Player, now);
     add(Kind::Tag, Tags::Spawn, now);
-    add(Kind::Tag, Tags::Bots, later);
+    add(Kind::Tag, Tags::Bots, now);
     add(Kind::Tag, Tags::Car, later);
     add(Kind::Tag, Tags::TriggerSpawn, later);
     add(Kind::Tag, Tags::DestroyObjects, later);
 
-    add(Kind::Layer, Layers::IgnoreRaycast, later);
+    add(Kind::Layer, Layers::IgnoreRaycast, now);
 
-    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Death, Animations::Shoot, Animations::Attack})
-      add(Kind::AnimationParameter, p, later);
+    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Attack}) add(Kind::AnimationParameter, p, now);
+    for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, later);
 
     add(Kind::CarName, Cars::Car43, later);
     add(Kind::CarName, Cars::Car71, later);

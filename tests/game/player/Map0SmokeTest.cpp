@@ -15,7 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Paths.h"
 #include "engine/ui/Joystick.h"
-#include "support/Map0World.h"
+#include "Map0World.h"
 #include "PlayerFixture.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
@@ -34,18 +34,14 @@ constexpr Vec3 kGoals[] = {
 
 class Map0Test : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ResetPlayerGlobals();
-    cc::test::Map0World::Open(120);
-  }
-  static void TearDownTestSuite() {
-    cc::test::Map0World::Close();
-    ResetPlayerGlobals();
-  }
-  void SetUp() override { ASSERT_TRUE(cc::test::Map0World::Loaded()) << "Map0 did not build; see the messages above"; }
+  static void SetUpTestSuite() { sLoaded = Map0World::Load(120); }
+  static void TearDownTestSuite() { Map0World::Unload(); }
+  void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
 
-  static cc::World& W() { return cc::test::Map0World::W(); }
+  static cc::World& W() { return Map0World::W(); }
   static cc::NavigationSystem* Nav() { return W().FindSystem<cc::NavigationSystem>(); }
+
+  static inline bool sLoaded = false;
 };
 
 TEST_F(Map0Test, twoSecondsAfterLoad_should_haveThePlayerStandingOnTheGroundAtSpawn) {

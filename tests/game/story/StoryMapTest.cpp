@@ -5,8 +5,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
-#include "support/Map0World.h"
-#include "game/player/PlayerFixture.h"
+#include "game/player/Map0World.h"
 #include "Scripts/Game/PhoneIco.h"
 #include "Scripts/Game/TaskCircle.h"
 #include "Scripts/Game/TaskSort/Task4trigger.h"
@@ -20,18 +19,14 @@ using cc::Vec3;
 
 class StoryMapTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    player_test::ResetPlayerGlobals();
-    cc::test::Map0World::Open(3);
-  }
-  static void TearDownTestSuite() {
-    cc::test::Map0World::Close();
-    player_test::ResetPlayerGlobals();
-  }
-  void SetUp() override { ASSERT_TRUE(cc::test::Map0World::Loaded()) << "Map0 did not build; see the messages above"; }
-  static cc::World& W() { return cc::test::Map0World::W(); }
+  static void SetUpTestSuite() { sLoaded = player_test::Map0World::Load(3); }
+  static void TearDownTestSuite() { player_test::Map0World::Unload(); }
+  void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
+  static cc::World& W() { return player_test::Map0World::W(); }
 
   /// The trigger box of an object contains `p` (boxes of the map are not rotated).
+  static inline bool sLoaded = false;
+
   static bool Contains(const cc::SceneObject& o, const Vec3& p) {
     const auto* box = o.GetComponent<cc::BoxCollider>();
     if (!box || !box->isTrigger) return false;
