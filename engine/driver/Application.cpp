@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/driver/DemoScript.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/platform/Input.h"
@@ -45,6 +46,8 @@ bool Application::Initialise() {
     mWindow = std::make_unique<Window>();
     WindowSettings settings;
     settings.fullscreen = mOptions.fullscreen;
+    settings.width = mOptions.windowWidth;
+    settings.height = mOptions.windowHeight;
     if (!mWindow->Open(settings)) {
       LogWarning("no window could be opened: running headless instead");
       mWindow.reset();
@@ -74,7 +77,7 @@ bool Application::Initialise() {
     return false;
   }
   if (Content::SceneIndex(first) < 0) {
-    LogError("no scene named '" + first + "'");
+    LogError(UnknownSceneMessage(first, Content::BuildOrder()));
     return false;
   }
   mWorld->LoadSceneImmediately(first);
@@ -133,27 +136,25 @@ int Application::RunDriverHeadless() {
 }
 
 int Application::RunDemo() {
-  // The demo is a driver script (content/demo.txt): the same commands a tester would type.
+  // The demo is a driver script (content/demo.txt) told the way a person follows it: the screens
+  // reached, what the player does, the stage and money; raw driver answers are not shown.
   const std::string scriptPath = Content::Root() + "/demo.txt";
   std::ifstream script(scriptPath);
-  LogInfo("demo: playing " + scriptPath + " from scene '" + mWorld->SceneName() + "'");
+  if (!script) LogWarning("demo: no script at " + scriptPath);
+  DemoScript demo([this](const std::string& line) { return nlohmann::json::parse(mDriver->Execute(line), nullptr, false); },
+                  [this] { return mWorld->SceneName(); }, [] { return double(Time::time); }, std::cout);
   std::string line;
   while (!mQuit && script && std::getline(script, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
-    const std::string answer = mDriver->Execute(line);
-    LogInfo("demo: " + line + " -> " + answer);
+    demo.RunLine(line);
     if (mDriver->QuitRequested()) mQuit = true;
   }
   // Then let the city live for the rest of the demo time, reporting now and then.
   const int every = std::max(1, int(5.0f / mOptions.dt));
-  for (int i = 0; !mQuit && Time::time < mOptions.demoSeconds; ++i) {
+  for (int i = 1; !mQuit && Time::time < mOptions.demoSeconds; ++i) {
     Frame();
-    if (i % every == 0) {
-      LogInfo("demo: t=" + std::to_string(int(Time::time)) + " s, scene '" + mWorld->SceneName() + "', " +
-              std::to_string(mWorld->ObjectCount()) + " objects");
-    }
+    if (i % every == 0) demo.Report();
   }
-  LogInfo("demo: finished after " + std::to_string(int(Time::time)) + " s of game time");
+  demo.Print("Demo over after " + std::to_string(int(Time::time)) + " s of game time.");
   return 0;
 }
 

@@ -1,7 +1,11 @@
 #include "engine/driver/Options.h"
 
+#include "engine/driver/OptionNames.h"
+#include "engine/platform/AppServices.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace cc {
 
@@ -48,7 +52,18 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
     } else if (a == "--data-dir") {
       if (auto v = value(i, a)) o.dataDir = *v;
     } else if (a == "--language") {
-      if (auto v = value(i, a)) o.language = *v;
+      if (auto v = value(i, a)) {
+        if (auto name = CanonicalLanguageName(*v)) o.language = *name;
+        else o.errors.push_back("--language: unknown language '" + *v + "'; valid names: " + JoinNames(AppServices::LanguageNames()));
+      }
+    } else if (a == "--window") {
+      if (auto v = value(i, a)) {
+        int w = 0, h = 0;
+        char rest = 0;
+        if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384)
+          o.errors.push_back("--window must be WIDTHxHEIGHT in pixels (64 to 16384), got '" + *v + "'");
+        else o.windowWidth = w, o.windowHeight = h;
+      }
     } else if (a == "--scene") {
       if (auto v = value(i, a)) o.scene = *v;
     } else if (a == "--probe-url") {
@@ -84,6 +99,7 @@ Options:
   --probe-url URL      address of the connectivity check of the main menu
   --content-dir DIR    content folder (default: the installed content)
   --fullscreen         start in fullscreen (F11 toggles)
+  --window WxH         size of the window in pixels (default 1280x720)
 )";
 }
 

@@ -14,6 +14,8 @@ struct AppOptions {
   bool driver = false;              ///< --driver: read automation commands from stdin.
   bool demo = false;                ///< --demo: run the scripted demo (headless when no display).
   bool fullscreen = false;          ///< --fullscreen.
+  int windowWidth = 1280;           ///< --window WxH: size of the window in pixels.
+  int windowHeight = 720;
   float dt = 1.0f / 60.0f;          ///< --dt SECONDS: frame time of headless runs, in (0, 1].
   std::optional<uint64_t> seed;     ///< --seed N.
   std::string dataDir;              ///< --data-dir DIR: saves and caches there.
@@ -27,6 +29,11 @@ struct AppOptions {
 
 /// Parses argv; unknown options and bad values are reported in `errors`.
 AppOptions ParseOptions(int argc, const char* const* argv);
+/// A --language name matched case-insensitively against the platform's language names, spelt as
+/// the platform spells it ("german" -> "German"); nullopt when it names no language.
+std::optional<std::string> CanonicalLanguageName(const std::string& name);
+/// The message for a --scene that names no scene: the valid names, in build order.
+std::string UnknownSceneMessage(const std::string& scene, const std::vector<std::string>& validScenes);
 /// The --help text.
 std::string UsageText();
 

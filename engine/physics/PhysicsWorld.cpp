@@ -780,6 +780,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
   btVector3 point{0, 0, 0};
   btVector3 hitPoint{0, 0, 0};  // world contact point of the blocking hit
   bool hit = false;
+  bool round = false;  // the blocking shape is round about the vertical (a capsule or sphere: trunks, posts)
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const ColliderState* s = PhysicsWorld::Impl::StateOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
@@ -793,6 +794,8 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
     if (n.dot(dir) > -0.01f) return m_closestHitFraction;
     hit = true;
     normal = n;
+    const int shape = r.m_hitCollisionObject->getCollisionShape()->getShapeType();
+    round = shape == CAPSULE_SHAPE_PROXYTYPE || shape == SPHERE_SHAPE_PROXYTYPE;
     m_closestHitFraction = r.m_hitFraction;
     hitPoint = point;
     return r.m_hitFraction;
@@ -849,6 +852,7 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
 
   // Sweeps the grown capsule from `pos` by `move`, stopping at the first blocking surface.
   btVector3 contact;  // contact point of the last blocking sweep
+  bool hitRound = false;  // the last blocking sweep met a round shape
   auto sweep = [&](const btVector3& move, btVector3& normal) {
     const float len = move.length();
     if (len < 1e-6f) return false;
@@ -865,6 +869,7 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
     }
     pos += move * q.m_closestHitFraction;
     contact = q.hitPoint;
+    hitRound = q.round;
     normal = q.normal.length2() > 0 ? q.normal.normalized() : -q.dir;
     return true;
   };
@@ -883,6 +888,18 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
       if (n.length2() < 1e-8f) break;
       n.normalize();
       remaining = leftover - n * leftover.dot(n);
+      // Walking (nearly) straight at a round trunk or post leaves almost nothing to slide with:
+      // step round it to the side the contact already leans to (the right when dead centre), at
+      // half the pace, instead of standing pinned in front of it.
+      const float left = leftover.length();
+      if (hitRound && left > 1e-6f && remaining.length() < 0.05f * left) {
+        btVector3 side = btVector3(0, 1, 0).cross(n);  // horizontal, perpendicular to the normal
+        const btVector3 along(delta.x, 0, delta.z);
+        if (remaining.length2() > 1e-12f ? side.dot(remaining) < 0.0f : side.dot(btVector3(along.z(), 0, -along.x())) < 0.0f)
+          side = -side;
+        remaining = side.normalized() * (0.5f * left);
+        continue;
+      }
       if (remaining.dot(btVector3(delta.x, 0, delta.z)) <= 0.0f) break;  // never slide back
     }
   };

@@ -74,6 +74,17 @@ bool IsSchemeOf(std::string_view url, std::string_view scheme) {
 
 std::string_view AppServices::Version() { return CC_VERSION; }
 
+const std::vector<std::string>& AppServices::LanguageNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n{"ChineseSimplified", "ChineseTraditional"};
+    for (const auto& [code, name] : kLanguages) n.emplace_back(name);
+    std::sort(n.begin(), n.end());
+    n.erase(std::unique(n.begin(), n.end()), n.end());
+    return n;
+  }();
+  return names;
+}
+
 void AppServices::SetLanguageOverride(std::string_view name) { State().languageOverride = std::string(name); }
 
 std::string AppServices::LanguageFromLocale(std::string_view locale) {

@@ -5,6 +5,7 @@
 /// every function here).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cc {
 
@@ -19,6 +20,9 @@ class AppServices {
   /// wins when set; otherwise LANGUAGE, LC_ALL, LC_MESSAGES, LANG in that order, else the
   /// system's preferred locales through SDL (no SDL_Init needed). Read afresh on every call.
   static std::string SystemLanguage();
+  /// Every English language name SystemLanguage() can give (Chinese in its three forms), sorted;
+  /// "Unknown" is not one of them.
+  static const std::vector<std::string>& LanguageNames();
   /// Forces SystemLanguage() to return `name` (as given by --language); empty clears it.
   static void SetLanguageOverride(std::string_view name);
 

@@ -52,6 +52,7 @@ void Input::Reset() {
   mHeldKeys.clear();
   mFingers.clear();
   mLeftHeld = mRightHeld = false;
+  mHover.reset();
   if (mCaptured) SetCaptured(false);
 }
 
@@ -97,9 +98,12 @@ void Input::EndMouseLookIfIdle(bool wasActive) {
 
 void Input::HandleEvent(const SDL_Event& ev) {
   InputEvent e;
+  // Positions flip y by the drawable height, which the window re-reads on every size or mode change.
+  if (mAttachedWindow && Window::Instance() == mAttachedWindow && Window::Instance()->Width() > 0)
+    mScreenSize = Window::Instance()->Size();
   switch (ev.type) {
     case SDL_WINDOWEVENT:
-      if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && Window::Instance()) mScreenSize = Window::Instance()->Size();
+      if (ev.window.event == SDL_WINDOWEVENT_LEAVE) mHover.reset();
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -112,6 +116,8 @@ void Input::HandleEvent(const SDL_Event& ev) {
         e.pointerId = -1;
         e.position = ToBottomLeft(float(ev.button.x), float(ev.button.y));
         mQueue.push_back(e);
+        if (down) mHover.reset();
+        else mHover = e.position;
       } else if (ev.button.button == SDL_BUTTON_RIGHT) {
         const bool was = MouseLookActive();
         mRightHeld = down;
@@ -132,6 +138,8 @@ void Input::HandleEvent(const SDL_Event& ev) {
         e.delta = Vec2(float(ev.motion.xrel), -float(ev.motion.yrel));
         mQueue.push_back(e);
       }
+      if (MouseLookActive() || mLeftHeld) mHover.reset();
+      else mHover = ToBottomLeft(float(ev.motion.x), float(ev.motion.y));
       break;
     }
     case SDL_FINGERDOWN:

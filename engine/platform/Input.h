@@ -5,6 +5,7 @@
 /// Engine layer only; runs on the main thread.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -18,8 +19,8 @@ namespace cc {
 /// Tunables of the platform input.
 struct InputSettings {
   float gamepadDeadZone = 0.15f;    ///< Stick deflection (0..1) below which a stick reads zero.
-  float gamepadLookSpeed = 900.0f;  ///< Look-pad drag in pixels per second at full right-stick deflection, > 0.
-  float mouseLookScale = 1.0f;      ///< Look-pad pixels per mouse pixel while the mouse is captured, > 0.
+  float gamepadLookSpeed = 900.0f;  ///< Look distance in pixels per second at full right-stick deflection, > 0.
+  float mouseLookScale = 1.0f;      ///< Look distance per mouse pixel while mouse-looking, > 0.
 };
 
 /// One input happening, in the order it arrived.
@@ -30,8 +31,10 @@ struct InputEvent {
     PointerUp,    ///< A pointer was lifted at `position`.
     Key,          ///< Keyboard key `code` (an SDL_Scancode) went down or up (`down`); repeats are dropped.
     PadButton,    ///< Gamepad button `code` (an SDL_GameControllerButton) went down or up.
-    LookDrag,     ///< Captured-mouse motion for the look pad, `delta` in pixels (y up).
-    LookRelease,  ///< The captured-mouse look ended.
+    LookDrag,     ///< Mouse look (captured, or right button held): `delta` in pixels moved (y up); the
+                  ///< view turns by the distance, however many events carry it.
+    LookRelease,  ///< The mouse look ended (capture off, right button up); releases a virtual pad drag.
+    PadDrag,      ///< One drag of the look pad by `delta` pixels from its centre (the driver's stick look).
   };
   Type type = Type::PointerDown;
   int pointerId = 0;       ///< Finger number (>= 0) or -1 for the mouse.
@@ -75,7 +78,11 @@ class Input {
   Vec2 MoveStick() const;
   Vec2 LookStick() const;
 
-  /// True while mouse motion drags the look pad (right button held, or captured with M).
+  /// Where the mouse rests with no button held (pixels from the bottom-left); nullopt while a button
+  /// is held, the mouse looks, or after it left the window.
+  std::optional<Vec2> MouseHover() const { return mHover; }
+
+  /// True while mouse motion turns the view (right button held, or captured with M).
   bool MouseLookActive() const { return mRightHeld || mCaptured; }
 
   /// Clears queued events and held state (new world, tests).
@@ -95,6 +102,7 @@ class Input {
   bool mLeftHeld = false;
   bool mRightHeld = false;
   bool mCaptured = false;
+  std::optional<Vec2> mHover;
   int mListenerId = 0;
   const void* mAttachedWindow = nullptr;
   std::vector<_SDL_GameController*> mPads;

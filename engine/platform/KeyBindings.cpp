@@ -20,10 +20,11 @@ const std::vector<KeyBinding>& KeyBindings() {
   using M = InputMode;
   // Button names are the object names the content gives the buttons.
   static const std::vector<KeyBinding> table = {
-      // Panels, popups and menus: their buttons exist only while they are shown.
-      {"Close", M::Menu, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_B}, "ButtonClose", {}, "close the popup or panel"},
-      {"Confirm", M::Menu, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}, {SDL_CONTROLLER_BUTTON_A}, "ButtonStart", {},
-       "start / try again"},
+      // Panels, popups and menus: their buttons exist only while they are shown. The content marks
+      // each screen's default button (start, yes, try again, continue) and cancel button.
+      {"Close", M::Menu, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_B}, kCancelButton, {}, "close the popup or panel"},
+      {"Confirm", M::Menu, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_SPACE}, {SDL_CONTROLLER_BUTTON_A},
+       kDefaultButton, {}, "press the highlighted button (start, yes, try again, continue)"},
       {"Yes", M::Menu, {SDL_SCANCODE_Y}, {}, "ButtonYes", {}, "accept"},
       {"No", M::Menu, {SDL_SCANCODE_N}, {}, "ButtonNo", {}, "decline"},
       {"Plus", M::Menu, {SDL_SCANCODE_EQUALS, SDL_SCANCODE_KP_PLUS}, {SDL_CONTROLLER_BUTTON_DPAD_UP}, "ButtonPlus", {},
@@ -39,21 +40,19 @@ const std::vector<KeyBinding>& KeyBindings() {
        "steer left"},
       {"SteerRight", M::Driving, {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, "ButtonRight",
        {}, "steer right"},
-      {"LeaveCar", M::Driving, {SDL_SCANCODE_F}, {SDL_CONTROLLER_BUTTON_Y}, "ButtonDoor", {}, "leave the car"},
-      {"SettingsWhileDriving", M::Driving, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_START}, "ButtonSetup", {},
-       "settings"},
-      // On foot.
+      {"LeaveCar", M::Driving, {SDL_SCANCODE_F}, {SDL_CONTROLLER_BUTTON_Y}, "HandCarDoor", {}, "leave the car"},
+      // On foot (the HUD icons stay while driving, so these reach them then too).
       {"MoveForward", M::OnFoot, {SDL_SCANCODE_W, SDL_SCANCODE_UP}, {}, "", {0.0f, 1.0f}, "walk forward"},
       {"MoveBack", M::OnFoot, {SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, {}, "", {0.0f, -1.0f}, "walk back"},
       {"MoveLeft", M::OnFoot, {SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, {}, "", {-1.0f, 0.0f}, "step left"},
       {"MoveRight", M::OnFoot, {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, {}, "", {1.0f, 0.0f}, "step right"},
-      {"Fire", M::OnFoot, {SDL_SCANCODE_SPACE}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_A}, "ButtonShoot",
+      {"Fire", M::OnFoot, {SDL_SCANCODE_SPACE}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_A}, "ShootIco",
        {}, "fire / throw / eat the item in hand"},
-      {"EnterCar", M::OnFoot, {SDL_SCANCODE_F}, {SDL_CONTROLLER_BUTTON_Y}, "ButtonDoor", {}, "get into the car"},
-      {"BackPack", M::OnFoot, {SDL_SCANCODE_TAB, SDL_SCANCODE_B}, {SDL_CONTROLLER_BUTTON_X}, "ButtonBackPack", {},
+      {"EnterCar", M::OnFoot, {SDL_SCANCODE_F}, {SDL_CONTROLLER_BUTTON_Y}, "HandCarDoor", {}, "get into the car"},
+      {"BackPack", M::OnFoot, {SDL_SCANCODE_TAB, SDL_SCANCODE_B}, {SDL_CONTROLLER_BUTTON_X}, "BackPackIco", {},
        "open the backpack"},
-      {"Phone", M::OnFoot, {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, "ButtonPhone", {}, "read the task on the phone"},
-      {"Settings", M::OnFoot, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_START}, "ButtonSetup", {}, "settings"},
+      {"Phone", M::OnFoot, {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, "PhoneIco", {}, "read the task on the phone"},
+      {"Settings", M::OnFoot, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_START}, "IcoSetup", {}, "settings"},
       {kCaptureMouseAction, M::OnFoot, {SDL_SCANCODE_M}, {}, "", {}, "capture / free the mouse for looking"},
   };
   return table;
@@ -101,8 +100,8 @@ std::string ControlsMarkdown() {
   for (InputMode mode : {InputMode::OnFoot, InputMode::Driving, InputMode::Menu}) {
     out << "### " << InputModeName(mode) << "\n\n";
     if (mode == InputMode::OnFoot) {
-      out << "- Mouse: hold the left button on the look area and move, or hold the right button (or press M to "
-             "capture the mouse) and move: look around\n"
+      out << "- Mouse: hold the right button (or press M to capture the mouse) and move: look around, by the "
+             "distance moved times the look sensitivity; or drag with the left button on the look area\n"
           << "- Gamepad: left stick walks, right stick looks\n";
     }
     for (const KeyBinding& b : KeyBindings()) {

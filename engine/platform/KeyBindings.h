@@ -25,10 +25,16 @@ struct KeyBinding {
   InputMode mode = InputMode::OnFoot;          ///< When it applies.
   std::vector<SDL_Scancode> keys;              ///< Keys that trigger it.
   std::vector<SDL_GameControllerButton> pads;  ///< Gamepad buttons that trigger it.
-  std::string button;                          ///< Name of the UI button object it presses; empty for a stick axis.
+  std::string button;                          ///< Name of the UI button object it presses (or kDefaultButton /
+                                               ///< kCancelButton); empty for a stick axis.
   Vec2 moveAxis{0.0f};                         ///< Move-stick contribution while held (stick bindings), each axis in [-1, 1].
   std::string description;                     ///< For the controls list.
 };
+
+/// Button targets that are roles rather than object names: the topmost shown button marked as its
+/// screen's default (Enter) or cancel (Escape) button.
+inline constexpr const char* kDefaultButton = "<default button>";
+inline constexpr const char* kCancelButton = "<cancel button>";
 
 /// Action that toggles mouse capture for looking (handled by Input itself).
 inline constexpr const char* kCaptureMouseAction = "CaptureMouse";

@@ -70,6 +70,8 @@ bool Window::Open(const WindowSettings& settings) {
   }
   SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mContext));
   mFullscreen = settings.fullscreen;
+  mWindowedWidth = w;
+  mWindowedHeight = h;
   mQuit = false;
   gInstance = this;
   mAppliedVSync = AppServices::VSyncCount();
@@ -112,7 +114,9 @@ bool Window::PollEvents() {
         mQuit = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSize();
+        // Any size or mode change (resize, maximise, restore, fullscreen, another display) moves
+        // the drawable; listeners see the new size with the event.
+        UpdateSize();
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) mQuit = true;
         break;
       case SDL_KEYDOWN:
@@ -123,6 +127,8 @@ bool Window::PollEvents() {
     }
     for (const Listener& l : mListeners) l.fn(e);
   }
+  // Some window managers (and none at all) change the size without an event: read it every frame.
+  UpdateSize();
   return !mQuit;
 }
 
@@ -142,7 +148,12 @@ void Window::SetVSync(int interval) {
 
 void Window::SetFullscreen(bool on) {
   if (!mWindow) return;
+  if (on && !mFullscreen) SDL_GetWindowSize(mWindow, &mWindowedWidth, &mWindowedHeight);
   if (SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) mFullscreen = on;
+  // Without a window manager nothing puts the old size back: ask for it.
+  if (!on && mWindowedWidth > 0 && mWindowedHeight > 0) SDL_SetWindowSize(mWindow, mWindowedWidth, mWindowedHeight);
+  // Leaving fullscreen restores the size the window had; the drawable follows once the system has
+  // applied it, which PollEvents reads in the frames after.
   UpdateSize();
 }
 

@@ -45,8 +45,9 @@ class Window {
   int AddEventListener(EventListener listener);
   void RemoveEventListener(int id);
 
-  /// Drains SDL's event queue: forwards each event to the listeners, follows resizes, toggles
-  /// fullscreen on F11. False once the user asked to quit (window closed or SDL_QUIT).
+  /// Drains SDL's event queue: forwards each event to the listeners, toggles fullscreen on F11, and
+  /// re-reads the drawable size on every window event and once more after the queue is empty, so
+  /// a size or mode change is never missed. False once the user asked to quit.
   bool PollEvents();
   /// Presents the back buffer. The swap interval follows AppServices::VSyncCount() whenever that
   /// value changes.
@@ -78,6 +79,8 @@ class Window {
   int mWidth = 0;
   int mHeight = 0;
   bool mFullscreen = false;
+  int mWindowedWidth = 0;  // window size before fullscreen, restored when it ends
+  int mWindowedHeight = 0;
   bool mQuit = false;
   bool mOwnsVideo = false;
   struct Listener {

@@ -9,7 +9,8 @@ namespace cc::ui {
 
 Color Button::CurrentTint() const {
   if (!interactable) return disabledColor;
-  return IsPressed() ? pressedColor : normalColor;
+  if (IsPressed()) return pressedColor;
+  return mHovered ? highlightedColor : normalColor;
 }
 
 void Button::Invoke(const std::vector<ButtonBinding>& bindings, const std::string& buttonName) {
@@ -67,13 +68,17 @@ void Button::OnPointerUp(const PointerEvent& event) {
 void Button::OnDisable() {
   // Hidden while held: the press ends without a click, so held flags in game code are cleared.
   while (mPressCount > 0) Release(false);
+  mHovered = false;
 }
 
 CC_REGISTER_COMPONENT(Button, cc::Component) {
   t.Field("interactable", &Button::interactable);
   t.Field("normalColor", &Button::normalColor);
+  t.Field("highlightedColor", &Button::highlightedColor);
   t.Field("pressedColor", &Button::pressedColor);
   t.Field("disabledColor", &Button::disabledColor);
+  t.Field("defaultButton", &Button::defaultButton);
+  t.Field("cancelButton", &Button::cancelButton);
   t.Field("onClick", &Button::onClick);
   t.Field("onPress", &Button::onPress);
   t.Field("onRelease", &Button::onRelease);

@@ -30,8 +30,14 @@ class Button : public Component {
  public:
   bool interactable = true;                     ///< A non-interactable button ignores pointers and keys.
   Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};   ///< Tint of the button's Image at rest.
+  Color highlightedColor{1.15f, 1.15f, 1.15f, 1.0f};  ///< Tint while the mouse is over it (and not held).
   Color pressedColor{0.75f, 0.75f, 0.75f, 1.0f};  ///< Tint while held.
   Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};   ///< Tint while not interactable.
+  /// The screen's default button: Enter, Space and the pad's A press the topmost one shown, and
+  /// it is drawn with a focus ring so the player sees what those keys do.
+  bool defaultButton = false;
+  /// The screen's cancel button: Escape and the pad's B press the topmost one shown.
+  bool cancelButton = false;
   std::vector<ButtonBinding> onClick;    ///< Called on a release over the button after a press on it.
   std::vector<ButtonBinding> onPress;    ///< Called when a pointer or key presses it.
   std::vector<ButtonBinding> onRelease;  ///< Called when that press ends, wherever the pointer is.
@@ -46,7 +52,10 @@ class Button : public Component {
 
   /// Held by a pointer or key now.
   bool IsPressed() const { return mPressCount > 0; }
-  /// Tint for the button's Image now (normal, pressed or disabled colour).
+  /// The mouse is over it (the UI system sets this from the hover position every frame).
+  bool IsHovered() const { return mHovered; }
+  void SetHovered(bool hovered) { mHovered = hovered; }
+  /// Tint for the button's Image now (disabled, pressed, hovered or normal colour, in that order).
   Color CurrentTint() const;
   /// The press being held will not count as a click when released (a drag scrolled its list).
   void CancelClick() { mClickCancelled = true; }
@@ -65,6 +74,7 @@ class Button : public Component {
  private:
   int mPressCount = 0;
   bool mClickCancelled = false;
+  bool mHovered = false;
   struct Owned {
     Listener fn;
     Ref<Component> owner;

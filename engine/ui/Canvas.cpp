@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Reflection.h"
@@ -7,16 +8,19 @@
 
 namespace cc::ui {
 
-float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
+float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match, Vec2 minimum) {
   if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
   const float m = Clamp(match, 0.0f, 1.0f);
   const float logW = std::log2(screen.x / reference.x);
   const float logH = std::log2(screen.y / reference.y);
-  return std::exp2(logW + (logH - logW) * m);
+  float scale = std::exp2(logW + (logH - logW) * m);
+  if (minimum.x > 0.0f) scale = std::min(scale, screen.x / minimum.x);
+  if (minimum.y > 0.0f) scale = std::min(scale, screen.y / minimum.y);
+  return scale;
 }
 
 float Canvas::ScaleFactor() const {
-  return ScaleFactorFor(UISystem::ScreenSizeOf(GetWorld()), referenceResolution, matchWidthOrHeight);
+  return ScaleFactorFor(UISystem::ScreenSizeOf(GetWorld()), referenceResolution, matchWidthOrHeight, minimumSize);
 }
 
 Vec2 Canvas::CanvasSize() const { return UISystem::ScreenSizeOf(GetWorld()) / ScaleFactor(); }
@@ -39,6 +43,7 @@ void Canvas::OnEnable() {
 CC_REGISTER_COMPONENT(Canvas, cc::Component) {
   t.Field("referenceResolution", &Canvas::referenceResolution);
   t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  t.Field("minimumSize", &Canvas::minimumSize);
   t.Field("sortingOrder", &Canvas::sortingOrder);
   t.Field("overrideSorting", &Canvas::overrideSorting);
 }

@@ -114,6 +114,7 @@ void Joystick::PlaceHandle() {
 
 void Joystick::BeginFrame() {
   mFrameDelta = Vec2(0.0f);
+  mLookDistance = Vec2(0.0f);
   moved = false;
 }
 

@@ -7,8 +7,8 @@
 /// pixels are reported per frame too, which a look pad uses.
 ///
 /// Keys, gamepads and the driver feed the same joysticks: an external direction applies while no
-/// finger holds the stick; virtual drags (mouse capture, right gamepad stick) press the stick at its
-/// centre and move from there.
+/// finger holds the stick; virtual drags (the driver's stick look) press the stick at its centre and
+/// move from there; mouse look and the right gamepad stick add a look distance per frame instead.
 #include <functional>
 #include <vector>
 
@@ -45,6 +45,10 @@ class Joystick : public Component {
   bool IsMoving() const { return moved; }
   /// Pixels dragged this frame (y up).
   Vec2 DragDelta() const { return mFrameDelta; }
+  /// Mouse-look and right-stick distance of this frame, pixels (y up), fed by the UI system; the
+  /// player's view turns in proportion to it, apart from the pad's own direction and moved state.
+  Vec2 LookDistance() const { return mLookDistance; }
+  void AddLookDistance(Vec2 pixels) { mLookDistance += pixels; }
   /// The resolved role (Auto resolved by type).
   JoystickRole EffectiveRole() const;
 
@@ -100,6 +104,7 @@ class Joystick : public Component {
   Vec2 mInput{0.0f};       // direction from the finger
   Vec2 mExternal{0.0f};
   Vec2 mFrameDelta{0.0f};
+  Vec2 mLookDistance{0.0f};
   Vec2 mRestPosition{0.0f};  // anchoredPosition of a dynamic background before the press
   bool mHasRest = false;
   template <class Fn>

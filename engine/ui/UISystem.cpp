@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Image.h"
 #include "engine/core/Time.h"
@@ -53,6 +54,15 @@ SceneObject* Receiver(SceneObject* hit) {
     if (Canvas* c = o->GetComponent<Canvas>(); c && c->IsRoot()) break;
   }
   return hit;
+}
+
+// The default button's focus ring: its own shape a little larger, drawn beneath it in a slowly
+// pulsing light colour, so a rim shows round the button.
+void DrawFocusRing(const Rect& r, float scale, uint32_t sprite, const Vec4& clip, UiDrawList& list) {
+  const float grow = 9.0f * scale;
+  const float pulse = 0.5f + 0.5f * std::sin(float(Time::unscaledTime) * 4.0f);
+  list.AddQuad(r.min - Vec2(grow), r.max + Vec2(grow), Vec2(0.0f), Vec2(1.0f), Color(1.0f, 1.0f, 1.0f, 0.7f + 0.3f * pulse),
+               sprite, clip);
 }
 
 ScrollRect* ScrollParent(SceneObject* hit) {
@@ -259,7 +269,17 @@ void UISystem::PointerUp(int pointerId, Vec2 pixel) {
 
 // ---- Keys and buttons ----
 
-Button* UISystem::FindButton(const std::string& name) const {
+Button* UISystem::FindButton(const std::string& name) {
+  if (name == kDefaultButton || name == kCancelButton) {
+    // The topmost shown button of that role: a panel's button wins over the screen below it.
+    const bool wantDefault = name == kDefaultButton;
+    CollectElements();
+    for (auto it = mElements.rbegin(); it != mElements.rend(); ++it) {
+      Button* b = Enabled<Button>(*it->object);
+      if (b && b->interactable && (wantDefault ? b->defaultButton : b->cancelButton)) return b;
+    }
+    return nullptr;
+  }
   for (SceneObject* o : mWorld.FindAllByName(name, false)) {
     if (o->IsDestroyPending()) continue;
     Button* b = o->GetComponent<Button>();
@@ -346,6 +366,24 @@ void UISystem::LookRelease() {
     if (j->HeldBy() == kLookPointer) j->PointerUp(kLookPointer);
 }
 
+void UISystem::MouseLook(Vec2 distance) {
+  if (Joystick* pad = FindJoystick(JoystickRole::Look)) pad->AddLookDistance(distance);
+}
+
+void UISystem::UpdateHover() {
+  // The button under the resting mouse shows its highlighted tint; checked every frame, as the UI
+  // under a still mouse changes too.
+  Button* now = nullptr;
+  if (const std::optional<Vec2> pixel = Input::Instance().MouseHover()) {
+    if (SceneObject* hit = RaycastUi(*pixel)) now = Enabled<Button>(*Receiver(hit));
+  }
+  Button* before = mHovered.Get();
+  if (before == now) return;
+  if (before) before->SetHovered(false);
+  if (now) now->SetHovered(true);
+  mHovered = Ref<Button>(now);
+}
+
 void UISystem::ApplyHeldInput() {
   Input& input = Input::Instance();
   Vec2 move(0.0f);
@@ -365,14 +403,9 @@ void UISystem::ApplyHeldInput() {
   for (Joystick* j : ActiveJoysticks())
     if (j->EffectiveRole() == JoystickRole::Move) j->SetExternalDirection(move);
 
+  // The right stick turns at a rate: its deflection times a speed, as a look distance per frame.
   const Vec2 look = input.LookStick();
-  if (look != Vec2(0.0f)) {
-    LookDrag(look * input.settings.gamepadLookSpeed * Time::unscaledDeltaTime);
-    mPadLooking = true;
-  } else if (mPadLooking) {
-    mPadLooking = false;
-    LookRelease();
-  }
+  if (look != Vec2(0.0f)) MouseLook(look * input.settings.gamepadLookSpeed * Time::unscaledDeltaTime);
 }
 
 // ---- Frame ----
@@ -391,11 +424,13 @@ void UISystem::OnInput(World&) {
         else KeyUp(e.code);
         break;
       case InputEvent::Type::PadButton: PadButton(e.code, e.down); break;
-      case InputEvent::Type::LookDrag: LookDrag(e.delta); break;
+      case InputEvent::Type::LookDrag: MouseLook(e.delta); break;
+      case InputEvent::Type::PadDrag: LookDrag(e.delta); break;
       case InputEvent::Type::LookRelease: LookRelease(); break;
     }
   }
   ApplyHeldInput();
+  UpdateHover();
 }
 
 void UISystem::UpdateLayout() {
@@ -419,9 +454,11 @@ void UISystem::BuildDrawList(UiDrawList& list) {
     const Vec4 clip = el.clipped ? Vec4(el.clip.min, el.clip.Size()) : Vec4(0.0f);
     if (const Image* img = Enabled<Image>(o)) {
       Color c = img->color;
-      if (const Button* b = Enabled<Button>(o)) c *= b->CurrentTint();
+      const Button* b = Enabled<Button>(o);
+      if (b) c *= b->CurrentTint();
       if (c.a > 0.0f) {
         const uint32_t id = img->SpriteImage();
+        if (b && b->defaultButton && b->interactable) DrawFocusRing(r, rt->ScaleFactor(), id, clip, list);
         Rect q = r;
         if (img->preserveAspect && id) {
           const ::cc::Image* pic = ImageRegistry::Instance().Get(id);

@@ -90,11 +90,14 @@ class UISystem : public EngineSystem {
   std::vector<Joystick*> ActiveJoysticks();
   /// Move-stick direction from outside (driver), held until changed; nullopt ends it.
   void SetMoveOverride(std::optional<Vec2> direction) { mMoveOverride = direction; }
-  /// One look-pad drag of `delta` pixels (mouse capture, right stick, driver); the pad is pressed at
-  /// its centre first if it is not held by this virtual pointer.
+  /// One look-pad drag of `delta` pixels (the driver's stick look); the pad is pressed at its centre
+  /// first if it is not held by this virtual pointer.
   void LookDrag(Vec2 delta);
   /// Ends the virtual look drag.
   void LookRelease();
+  /// Mouse look (captured mouse, right button held) or right-stick look by `distance` pixels: added
+  /// to the look pad's look distance of this frame, which turns the view in proportion.
+  void MouseLook(Vec2 distance);
 
   // Frame.
   /// Layout groups and scroll views.
@@ -130,7 +133,8 @@ class UISystem : public EngineSystem {
   void Deliver(SceneObject& target, bool down, const PointerEvent& e);
   void BeginPress(int pointerId, SceneObject* hitUi, Vec2 pixel, bool pickWorld);
   void ApplyHeldInput();
-  Button* FindButton(const std::string& name) const;
+  Button* FindButton(const std::string& name);
+  void UpdateHover();
 
   World& mWorld;
   Vec2 mScreenOverride{0.0f};
@@ -138,9 +142,9 @@ class UISystem : public EngineSystem {
   std::map<int, PointerState> mPointers;
   std::map<int, Ref<Button>> mKeyPresses;  // key or pad code -> button it holds
   std::optional<Vec2> mMoveOverride;
-  bool mPadLooking = false;
   Vec2 mLookPixel{0.0f};  // where the virtual look pointer is, pixels
   WorldPicker mPicker;
+  Ref<Button> mHovered;
   std::vector<Ref<Canvas>> mCanvases;      // every canvas, in hierarchy order
   std::vector<Ref<Joystick>> mJoysticks;   // every joystick
   std::pair<int64_t, size_t> mRegistryStamp{-1, 0};  // frame and object count of the last walk

@@ -174,7 +174,7 @@ bool ParseFloat(const std::string& s, float& out) {
   if (a.words[0] == "look") {
     if (!ui.FindJoystick(JoystickRole::Look)) return DriverError("no active look pad");
     InputEvent e;
-    e.type = InputEvent::Type::LookDrag;
+    e.type = InputEvent::Type::PadDrag;
     e.delta = Vec2(x, y);
     Input::Instance().Push(e);  // processed in the next frame's input step
     return {{"ok", true}, {"look", {x, y}}};

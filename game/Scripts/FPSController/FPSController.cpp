@@ -114,6 +114,13 @@ void FPSController::LookRotation() {
     bodyRotationX += d.x * Sensitivity * 30.0f;
     camRotationY += d.y * Sensitivity * 30.0f;
   }
+  // Mouse look (captured or right button) and the right stick: the turn follows the distance the
+  // mouse moved this frame, scaled by the sensitivity, however many events carried it.
+  if (const ui::Joystick* pad = MoveJoystick2.Get()) {
+    const Vec2 look = pad->LookDistance();
+    bodyRotationX += look.x * Sensitivity * kLookDegreesPerPixel;
+    camRotationY += look.y * Sensitivity * kLookDegreesPerPixel;
+  }
   camRotationY = std::clamp(camRotationY, cameraMinimumY, cameraMaximumY);
 
   const Quat cameraTarget = AngleAxis(-camRotationY, Vectors::Right);  // pushing up looks up

@@ -39,6 +39,8 @@ class FPSController : public cc::Component {
   float walkSpeed = 5.0f;                       // metres per second
   inline static bool Moved = false;             // the look pad processed touch input since the view last turned
   inline static float Sensitivity = 1.0f;       // look sensitivity, 0.1 to 10 in steps of 0.1
+  // Mouse look and the right stick turn by distance: degrees per pixel at sensitivity 1.
+  static constexpr float kLookDegreesPerPixel = 0.15f;
 
  private:
   float bodyRotationX = 0.0f;                   // yaw accumulator, degrees, not wrapped

@@ -102,6 +102,15 @@ void AddBoxCollider(SceneObject& o, Vec3 size, Vec3 center) {
   c->center = center;
 }
 
+// Trunks and posts are round, so a walker who meets one slides round it instead of being pinned
+// against a flat face.
+void AddPostCollider(SceneObject& o, float radius, float height) {
+  auto* c = o.AddComponent<CapsuleCollider>();
+  c->radius = radius;
+  c->height = height;
+  c->center = {0.0f, 0.5f * height, 0.0f};
+}
+
 }  // namespace
 
 void CityGenerator::Start() {
@@ -409,7 +418,7 @@ void CityGenerator::MakeLamp(Vec3 at, float yawDegrees) {
   SceneObject& o = GetWorld().CreateObject("Lamp", mFurniture);
   o.GetTransform().SetLocalPosition(at);
   o.GetTransform().SetLocalEulerAngles({0.0f, yawDegrees, 0.0f});
-  AddBoxCollider(o, {0.25f, 6.5f, 0.25f}, {0.0f, 3.25f, 0.0f});
+  AddPostCollider(o, 0.13f, 6.5f);
   AddNavBox(o, "NotWalkable", {0.3f, 2.0f, 0.3f}, {0.0f, 1.0f, 0.0f});
   AddShape(o, Primitive::Cylinder, kLampPole, {0.18f, 6.6f, 0.18f}, {0.0f, 3.3f, 0.0f});
   AddShape(o, Primitive::Box, kLampPole, {0.1f, 0.1f, 1.7f}, {0.0f, 6.5f, 0.8f});
@@ -421,7 +430,7 @@ void CityGenerator::MakeTree(Vec3 at) {
   SceneObject& o = GetWorld().CreateObject("Tree", mFurniture);
   o.GetTransform().SetLocalPosition(at);
   const float s = RandomRange(0.8f, 1.25f);
-  AddBoxCollider(o, {0.35f, 3.0f, 0.35f}, {0.0f, 1.5f, 0.0f});
+  AddPostCollider(o, 0.18f, 3.0f);
   AddNavBox(o, "NotWalkable", {0.4f, 2.0f, 0.4f}, {0.0f, 1.0f, 0.0f});
   AddShape(o, Primitive::Cylinder, kTrunk, {0.3f, 3.2f * s, 0.3f}, {0.0f, 1.6f * s, 0.0f});
   const Color leaves(RandomRange(0.18f, 0.3f), RandomRange(0.36f, 0.5f), RandomRange(0.14f, 0.22f), 1.0f);

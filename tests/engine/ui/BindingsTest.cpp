@@ -100,7 +100,7 @@ TEST_F(ButtonBindingTest, pointerPressAndRelease_should_callTheNamedHandlersInOr
 }
 
 TEST_F(ButtonBindingTest, boundKey_should_pressAndReleaseTheNamedButton) {
-  MakeBoundButton("ButtonShoot", {400, 400});  // bound to Space on foot
+  MakeBoundButton("ShootIco", {400, 400});  // bound to Space on foot
   Input::Instance().InjectKey(SDL_SCANCODE_SPACE, true);
   world.Frame(0.016f);
   EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down"}));
@@ -151,7 +151,7 @@ TEST_F(ButtonBindingTest, bindingToAMissingHandler_should_beSkippedAndTheOthersS
 }
 
 TEST_F(ButtonBindingTest, nonInteractableButton_should_ignorePointersAndKeys) {
-  Button& b = MakeBoundButton("ButtonShoot", {400, 400});
+  Button& b = MakeBoundButton("ShootIco", {400, 400});
   b.interactable = false;
   ui().PointerDown(0, {400, 400});
   ui().PointerUp(0, {400, 400});

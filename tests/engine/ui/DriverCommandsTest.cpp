@@ -112,7 +112,7 @@ TEST_F(DriverCommandsTest, stickCommands_should_driveTheMoveStickAndLookPad) {
 
 TEST_F(DriverCommandsTest, keyCommand_should_pressTheBoundButton) {
   SceneObject& canvas = MakeCanvas();
-  Button* fire = MakeButton("ButtonShoot", canvas, {1700, 200}).GetComponent<Button>();
+  Button* fire = MakeButton("ShootIco", canvas, {1700, 200}).GetComponent<Button>();
   EXPECT_TRUE(Run("key Space down")["ok"]);
   world.Frame(0.02f);
   EXPECT_TRUE(fire->IsPressed());

@@ -1,8 +1,12 @@
-// Every screen laid out for 16:9, wider phones and a 4:3 tablet: buttons big enough for a thumb,
-// inside the screen and apart from each other; texts inside the screen; HUD pieces apart.
+// Every screen laid out for 16:9, wider phones, a 4:3 tablet and the extremes from a 9:21 portrait
+// phone to a 32:9 monitor: buttons big enough for a thumb, inside the screen and apart from each
+// other; texts inside the screen; HUD pieces apart. Templates go on a canvas set up as the map's.
 #include "FlowFixture.h"
 
+#include <fstream>
+
 #include "engine/content/Resources.h"
+#include "engine/core/Reflection.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "Scripts/Game/Message.h"
@@ -28,6 +32,26 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
 
 constexpr float kMinButtonHeight = 120.0f;  // canvas units, a thumb
 
+// The map scene's UI root canvas settings (scale matching, minimum size), from its content.
+void ApplyMapCanvasSettings(cc::ui::Canvas& canvas) {
+  std::ifstream in(cc::Content::Root() + "/scenes/Map0.json");
+  const cc::Json scene = cc::Json::parse(in, nullptr, false);
+  ASSERT_FALSE(scene.is_discarded());
+  for (const cc::Json& o : scene["objects"]) {
+    if (o.value("name", "") != "Canvas") continue;
+    for (const cc::Json& c : o["components"]) {
+      if (c.value("type", "") != "Canvas") continue;
+      cc::ReadContext ctx;
+      for (const auto& [key, value] : c.items()) {
+        if (key == "type") continue;
+        EXPECT_TRUE(cc::SetField(canvas, key, value, ctx)) << key;
+      }
+      return;
+    }
+  }
+  ADD_FAILURE() << "Map0 has no root Canvas";
+}
+
 class LayoutTest : public FlowTest, public ::testing::WithParamInterface<LayoutCase> {
  protected:
   void Build(const Screen& s) {
@@ -36,7 +60,8 @@ class LayoutTest : public FlowTest, public ::testing::WithParamInterface<LayoutC
       Open(s.scene);
     } else {
       ASSERT_TRUE(W().LoadSceneImmediately("Map0"));  // an empty scene
-      W().CreateObject("Canvas").AddComponent<cc::ui::Canvas>();
+      cc::ui::Canvas* canvas = W().CreateObject("Canvas").AddComponent<cc::ui::Canvas>();
+      ApplyMapCanvasSettings(*canvas);
     }
     ObjectsGL::_Canvas = Get("Canvas");
     for (const char* t : s.templates) {
@@ -105,7 +130,7 @@ TEST_P(LayoutTest, screen_should_fitWithThumbSizedButtonsApart) {
 
 const Screen kScreens[] = {
     {"Consent", "Policy", {}, {}},
-    {"Menu", "Main", {}, {"TextVersion"}},
+    {"Menu", "Main", {}, {"TextVersion", "Logo"}},
     {"Story", "Task", {}, {"Story"}},
     {"Settings", nullptr, {"UI/PanelSetup"}, {"TextIntSens"}},
     {"Death", nullptr, {"UI/PanelDead"}, {"TextOstalos", "TextIntLifes"}},
@@ -114,7 +139,8 @@ const Screen kScreens[] = {
     {"HudWithPhone", nullptr, {"UI/HudMap", "UI/MessagePhone"}, {"Heart", "FPS", "MessagePhone"}},
 };
 
-const cc::Vec2 kShapes[] = {{1920, 1080}, {1280, 720}, {2340, 1080}, {2400, 1080}, {1440, 1080}};
+const cc::Vec2 kShapes[] = {{1920, 1080}, {1280, 720}, {2340, 1080}, {2400, 1080}, {1440, 1080},
+                            {720, 1280},  {1080, 2520}, {2560, 720}, {3840, 1080}, {1280, 1024}};
 
 std::vector<LayoutCase> Cases() {
   std::vector<LayoutCase> out;

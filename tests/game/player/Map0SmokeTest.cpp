@@ -121,5 +121,32 @@ TEST_F(Map0Test, namedPlaces_should_bePresentForLaterContent) {
   EXPECT_NE(W().FindByName("HudMap"), nullptr);
 }
 
+// Looking and walking straight ahead from the spawn (north, +z): nothing in the way for 50 m.
+TEST_F(Map0Test, spawn_should_haveAClearSightLineAndFiftyMetresOfOpenSidewalkAhead) {
+  const Vec3 spawn = W().FindByName("Spawn")->GetTransform().Position();
+  for (float side : {-0.45f, 0.0f, 0.45f}) {
+    for (float height : {0.4f, 1.0f, 1.6f, 3.5f}) {
+      cc::RaycastHit hit;
+      const bool blocked = cc::Physics::Raycast(spawn + Vec3(side, height, 0.0f), cc::Vectors::Forward, 50.0f, hit);
+      EXPECT_FALSE(blocked) << "at " << side << " m aside, " << height << " m up: " << hit.Object()->Name() << " at "
+                            << hit.distance << " m";
+    }
+  }
+}
+
+TEST_F(Map0Test, walkingAheadFromSpawn_should_goFiftyMetresWithoutBeingStopped) {
+  auto* fps = W().FindObjectOfType<FPSController>();
+  ASSERT_NE(fps, nullptr);
+  const Vec3 start = fps->GetTransform().Position();
+  cc::ui::UISystem& ui = W().GetSystem<cc::ui::UISystem>();
+  ui.SetMoveOverride(cc::Vec2(0.0f, 1.0f));
+  const float seconds = 50.0f / fps->walkSpeed + 0.5f;
+  for (int i = 0; i < int(seconds * 60.0f); ++i) W().Frame(1.0f / 60.0f);
+  ui.SetMoveOverride(std::nullopt);
+  const Vec3 end = fps->GetTransform().Position();
+  EXPECT_GT(end.z - start.z, 49.0f);
+  EXPECT_NEAR(end.x, start.x, 0.05f) << "walked straight, nothing to slide round";
+}
+
 }  // namespace
 }  // namespace player_test
