@@ -47,6 +47,7 @@ inline constexpr std::string_view TaskUpdatePrefix = "TaskUpdate/TaskUpdate";
 // Effects and sounds show or play themselves and carry their own lifetime.
 inline constexpr std::string_view GrenadeExplosionFire = "FX/GrenadeExplosionFire";
 inline constexpr std::string_view FXshoot = "FX/FXshoot";
+inline constexpr std::string_view MuzzleFlash = "FX/MuzzleFlash";  // a pedestrian's shot, seen at the muzzle
 inline constexpr std::string_view SoundShoot = "Sounds/shoot00";
 inline constexpr std::string_view SoundBag = "Sounds/Bag";
 inline constexpr std::string_view SoundCoins = "Sounds/Coins";
@@ -58,6 +59,8 @@ inline constexpr std::string_view SoundKick = "Sounds/Kick";
 inline constexpr std::string_view GameStart = "Map/GameStart";
 // ... and the antagonist with its patrol points.
 inline constexpr std::string_view Antagonist = "Map/Antagonist";
+// ... and the pedestrian registry with the weapon shop.
+inline constexpr std::string_view MapPeople = "Map/People";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -153,6 +156,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
     add(Kind::Template, Templates::Antagonist, now);
+    add(Kind::Template, Templates::MapPeople, now);
     add(Kind::Template, Templates::HandCarDoor, later);
     add(Kind::Template, Templates::CanvasCarControll, later);
     add(Kind::Template, Templates::BackPack, later);
@@ -161,16 +165,17 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::CameraCar, later);
     for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), later);
     add(Kind::Template, Templates::GrenadeDrop, later);
-    add(Kind::Template, Templates::Money, later);
+    add(Kind::Template, Templates::Money, now);
     add(Kind::Template, Templates::ArrowToTask, now);
     add(Kind::Template, Templates::CarRigidBody, later);
-    add(Kind::Template, Templates::PeopleRigidBody, later);
+    add(Kind::Template, Templates::PeopleRigidBody, now);
     for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), later);
-    for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), later);
-    add(Kind::Template, Templates::PeopleGangster, later);
+    for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), now);
+    add(Kind::Template, Templates::PeopleGangster, now);
     for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), now);
     add(Kind::Template, Templates::GrenadeExplosionFire, later);
     add(Kind::Template, Templates::FXshoot, later);
+    add(Kind::Template, Templates::MuzzleFlash, now);
     add(Kind::Template, Templates::SoundShoot, now);
     add(Kind::Template, Templates::SoundBag, now);
     add(Kind::Template, Templates::SoundCoins, now);
@@ -189,7 +194,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Layer, Layers::IgnoreRaycast, now);
 
     for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Attack}) add(Kind::AnimationParameter, p, now);
-    for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, later);
+    for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, now);
 
     add(Kind::CarName, Cars::Car43, later);
     add(Kind::CarName, Cars::Car71, later);

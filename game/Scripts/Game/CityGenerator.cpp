@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
+#include "Scripts/Game/PeopleSpawnPoints.h"
 
 using namespace cc;
 
@@ -213,6 +214,7 @@ void CityGenerator::Generate() {
   strip({outerWest, north, outerEast, outerNorth}, true, exitsNorth);
   strip({outerWest, south, west, north}, false, exitsWest);
   strip({east, south, outerEast, north}, false, exitsEast);
+  PeopleSpawnPoints::Place(*this, *mPlots);
 
   mRoads = mPlots = mBuildings = mFurniture = nullptr;
 }
