@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DriverSession.h"
+#include "engine/core/Math.h"
 #include "Scripts/Perevod.h"
 
 namespace story_test {
@@ -40,6 +41,15 @@ class WalkThroughTest : public ::testing::Test {
     app.Must("load Map0");
     app.Must("step 1");
   }
+  /// A money pick-up worth `cols` in front of the player, tapped up.
+  void PickUpMoney(int cols, cc::Vec3 at) {
+    const uint64_t money = app.Must("spawn Objects/Money " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+                                    std::to_string(at.z))["id"].get<uint64_t>();
+    app.Must("step 1");
+    app.Must("set " + std::to_string(money) + " MoneyObject.Cols " + std::to_string(cols));
+    app.Must("tap " + std::to_string(money));
+    app.Must("step 2");
+  }
   int Stage() { return app.Global("ObjectsGL._TaskID").get<int>(); }
   int SavedStage() { return app.Must("prefs get _TaskID")["value"].get<int>(); }
 };
@@ -73,12 +83,12 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   EXPECT_EQ(app.Count("type=TaskUpdate1"), 1);
   ExpectPoint(ArrowPoint(), -205.2959f, 0.299962f, -208.6432f);
 
-  // Stage 1: 1000 money (earned from pick-ups and deliveries in play).
-  app.Must("setglobal ObjectsGL._Money 999");
-  app.Must("step 2");
+  // Stage 1: money picked up in the street (as pedestrians drop it, and as deliveries pay it).
+  PickUpMoney(999, {11.87822f, 1.0f, 12.8f});
+  EXPECT_EQ(app.Global("ObjectsGL._Money"), 999);
   EXPECT_EQ(Stage(), 1);
-  app.Must("setglobal ObjectsGL._Money 1000");
-  app.Must("step 2");
+  PickUpMoney(1, {11.87822f, 1.0f, 12.8f});
+  EXPECT_EQ(app.Global("ObjectsGL._Money"), 1000);
   EXPECT_EQ(Stage(), 2);
   EXPECT_EQ(SavedStage(), 2);
   EXPECT_TRUE(app.Shows(English(3)));
@@ -117,6 +127,24 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   ExpectPoint(ArrowPoint(), -38.97f, 0.17f, -320.87f);
   EXPECT_TRUE(app.Global("ObjectsGL._TaskUpdate").is_null()) << "no watcher in stage 4";
   EXPECT_EQ(app.Count("type=Task4trigger"), 1);
+
+  // Stage 4: the bandit fight in the yard south of town; three gangsters, all of them to be killed.
+  const int gangstersBefore = app.Count("name=PeopleGangster");
+  PutPlayerAt(-38.97f, 0.3f, -320.87f);
+  const auto gangsters = app.Find("name=PeopleGangster");
+  ASSERT_EQ(int(gangsters.size()), gangstersBefore + 3);
+  PutPlayerAt(-38.97f, 0.3f, -300.0f);
+  PutPlayerAt(-38.97f, 0.3f, -320.87f);
+  EXPECT_EQ(app.Count("name=PeopleGangster"), gangstersBefore + 3) << "once per load";
+  for (size_t i = 0; i < 2; ++i) app.Must("set " + std::to_string(gangsters[i]) + " People._Lifes -1");
+  app.Must("wait 8");
+  EXPECT_EQ(Stage(), 4) << "one bandit still stands";
+  app.Must("set " + std::to_string(gangsters[2]) + " People._Lifes -1");
+  app.Must("wait 8");
+  EXPECT_EQ(Stage(), 5);
+  EXPECT_EQ(SavedStage(), 5);
+  EXPECT_TRUE(app.Shows(English(19)));
+  EXPECT_EQ(app.Count("type=Task4trigger"), 0);
 
   // A restart in stage 5: the last briefing and nothing else.
   app.Must("prefs set _TaskID int 5");
