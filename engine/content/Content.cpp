@@ -1,5 +1,6 @@
 #include "engine/content/Content.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,76 @@ std::vector<std::string>& LastErrorsStorage() {
   return errors;
 }
 
+// Deeper JSON is refused before parsing: the builders and messages walk values recursively.
+constexpr int kMaxJsonNesting = 1000;
+
+// "line L, column C" of a byte offset (both from 1; columns count bytes).
+std::string Place(const std::string& text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// The parser's own words without its prefix ("[json.exception...] parse error at ...: ").
+std::string Reason(const std::string& what) {
+  const size_t bracket = what.find("] ");
+  std::string reason = bracket == std::string::npos ? what : what.substr(bracket + 2);
+  if (reason.rfind("parse error", 0) == 0) {
+    if (const size_t colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+  }
+  return reason;
+}
+
+// Offset of the first bracket that opens a value more than kMaxJsonNesting deep, or npos. Strings
+// and comments are skipped.
+size_t NestingPastLimit(const std::string& text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      i = std::min(text.find('\n', i), text.size());
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 1;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonNesting) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// The "name" of an object description when it is a string, else `fallback` (the builder reports
+// a name of another type where it applies the keys).
+std::string NameOf(const Json& d, const std::string& fallback) {
+  if (d.is_object()) {
+    const auto it = d.find("name");
+    if (it != d.end() && it->is_string()) return it->get<std::string>();
+  }
+  return fallback;
+}
+
+// What one build has used of its limits; shared by the builders of the templates inside it.
+struct BuildBudget {
+  std::string file;  // of the outermost build
+  int objects = 0;
+  bool exhausted = false;                 // a limit was hit and reported; nothing more is built
+  std::vector<std::string> templates;     // the templates being built, outermost first
+  std::vector<std::string> selfIncluded;  // templates already reported for including themselves
+};
+
 // Reads and parses a JSON file once; nullopt (with a message in `errors`) when missing or malformed.
 const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::string>& errors) {
   auto& cache = FileCache();
@@ -52,11 +123,22 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
   } else {
     std::stringstream ss;
     ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false, true);
-    if (j.is_discarded()) {
-      errors.push_back(path + ": malformed JSON");
+    const std::string text = ss.str();
+    std::string problem;
+    if (const size_t deep = NestingPastLimit(text); deep != std::string::npos) {
+      problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);
     } else {
-      result = std::move(j);
+      try {
+        result = Json::parse(text, nullptr, true, true);
+      } catch (const Json::parse_error& e) {
+        problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
+      } catch (const Json::exception& e) {
+        problem = "malformed JSON: " + Reason(e.what());
+      }
+    }
+    if (!problem.empty()) {
+      result.reset();
+      errors.push_back(path + ": " + problem);
     }
   }
   return cache.emplace(path, std::move(result)).first->second;
@@ -71,14 +153,23 @@ std::string SceneFile(const std::string& name) { return Content::Root() + "/scen
 // Builds one object description; records every problem in ctx and goes on with the rest.
 class Builder {
  public:
-  Builder(World& world, std::string file, std::vector<std::string>& errors)
-      : mWorld(world), mFile(std::move(file)), mErrors(errors) {}
+  Builder(World& world, std::string file, std::vector<std::string>& errors, BuildBudget* budget = nullptr)
+      : mWorld(world), mFile(std::move(file)), mErrors(errors), mBudget(budget ? budget : &mOwnBudget) {
+    if (!budget) mOwnBudget.file = mFile;
+  }
 
-  // Builds `d` under `parent`. `scopeRoot` is the object that relative paths start from (null:
-  // the scene's roots).
-  SceneObject* Build(const Json& d, SceneObject* parent, const std::string& path, int depth) {
+  // Builds `d` under `parent`. `depth` counts nested templates, `level` the objects above this one
+  // in the tree being built.
+  SceneObject* Build(const Json& d, SceneObject* parent, const std::string& path, int depth, int level = 0) {
+    if (mBudget->exhausted) return nullptr;
     if (depth > 32) {
       Error(path, "templates nest more than 32 deep (a template including itself?)");
+      return nullptr;
+    }
+    const Content::BuildLimits& limits = Content::Limits();
+    if (level > limits.maxLevels) {
+      Error(path, "objects nest more than " + std::to_string(limits.maxLevels) + " levels deep; the rest of this tree is not built");
+      mBudget->exhausted = true;
       return nullptr;
     }
     if (!d.is_object()) {
@@ -98,16 +189,37 @@ class Builder {
         Error(path, "unknown template '" + res + "' (" + (loadErrors.empty() ? "" : loadErrors.front()) + ")");
         return nullptr;
       }
+      // A template inside itself (directly or through others) would never end: said once, not built.
+      auto& chain = mBudget->templates;
+      if (std::find(chain.begin(), chain.end(), res) != chain.end()) {
+        auto& said = mBudget->selfIncluded;
+        if (std::find(said.begin(), said.end(), res) == said.end()) {
+          said.push_back(res);
+          std::string through;
+          for (auto it = std::find(chain.begin(), chain.end(), res); it != chain.end(); ++it) through += *it + " > ";
+          Error(path, "template '" + res + "' includes itself (" + through + res + "); that copy is not built");
+        }
+        return nullptr;
+      }
       // The template's own references resolve against its own root.
-      Builder inner(mWorld, TemplateFile(res), mErrors);
-      o = inner.Build(*tj, parent, tj->value("name", res), depth + 1);
+      chain.push_back(res);
+      Builder inner(mWorld, TemplateFile(res), mErrors, mBudget);
+      o = inner.Build(*tj, parent, NameOf(*tj, res), depth + 1, level);
       inner.ResolveWithin(o);
+      chain.pop_back();
       if (!o) return nullptr;
     } else {
-      o = &mWorld.CreateObject(d.value("name", std::string("Object")), parent);
+      if (++mBudget->objects > limits.maxObjects) {
+        mErrors.push_back(mBudget->file + ": more than " + std::to_string(limits.maxObjects) +
+                          " objects in one build, reached at " + mFile + ": " + (path.empty() ? "<root>" : path) +
+                          "; the rest is not built");
+        mBudget->exhausted = true;
+        return nullptr;
+      }
+      o = &mWorld.CreateObject(NameOf(d, "Object"), parent);
     }
     const std::string myPath = path.empty() ? o->Name() : path;
-    Apply(d, *o, myPath, depth, d.contains("template"));
+    Apply(d, *o, myPath, depth, level, d.contains("template"));
     return o;
   }
 
@@ -172,7 +284,7 @@ class Builder {
 
   // `overrides`: the object came from a template, so a component of a type it already has is an
   // override of that component; otherwise every entry adds a component.
-  void Apply(const Json& d, SceneObject& o, const std::string& path, int depth, bool overrides) {
+  void Apply(const Json& d, SceneObject& o, const std::string& path, int depth, int level, bool overrides) {
     static const char* const kKnown[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                          "components", "children", "template", "comment"};
     for (const auto& [key, value] : d.items()) {
@@ -213,8 +325,9 @@ class Builder {
         Error(path, "\"children\" must be an array");
       } else {
         for (const Json& ch : d["children"]) {
-          const std::string childName = ch.is_object() ? ch.value("name", std::string("Object")) : "?";
-          Build(ch, &o, path + "/" + childName, depth);
+          if (mBudget->exhausted) break;
+          const std::string childName = ch.is_object() ? NameOf(ch, "Object") : "?";
+          Build(ch, &o, path + "/" + childName, depth, level + 1);
         }
       }
     }
@@ -265,6 +378,8 @@ class Builder {
   std::vector<std::string>& mErrors;
   std::vector<std::function<void()>> mDeferred;
   SceneObject* mScopeRoot = nullptr;
+  BuildBudget mOwnBudget;
+  BuildBudget* mBudget;  // the outermost builder's
 };
 
 void Report(const std::vector<std::string>& errors) {
@@ -273,6 +388,11 @@ void Report(const std::vector<std::string>& errors) {
 }
 
 }  // namespace
+
+Content::BuildLimits& Content::Limits() {
+  static BuildLimits limits;
+  return limits;
+}
 
 const std::string& Content::Root() { return RootStorage(); }
 void Content::SetRoot(std::string dir) {
@@ -296,11 +416,28 @@ const std::vector<std::string>& Content::BuildOrder() {
     loadedGeneration = CacheGeneration();
     order.clear();
     std::vector<std::string> errors;
-    const auto& j = LoadJson(Root() + "/scenes/build.json", errors);
-    if (j && j->is_array()) {
-      for (const auto& e : *j) {
-        std::error_code exists;
-        if (e.is_string() && fs::is_regular_file(SceneFile(e.get<std::string>()), exists)) order.push_back(e.get<std::string>());
+    const std::string buildFile = Root() + "/scenes/build.json";
+    std::error_code exists;
+    const bool present = fs::exists(buildFile, exists);
+    const auto& j = LoadJson(buildFile, errors);
+    // Without a usable build order the first scene is whichever comes first by name: say so.
+    const std::string fallback = "; the scenes follow in name order";
+    if (!present) {
+      // No build order at all: the name order is the documented default.
+    } else if (!j) {
+      for (const auto& e : errors) LogError(e + fallback);
+    } else if (!j->is_array()) {
+      LogError(buildFile + ": must be a list of scene names, got " + std::string(j->type_name()) + fallback);
+    } else {
+      for (size_t i = 0; i < j->size(); ++i) {
+        const Json& e = (*j)[i];
+        if (!e.is_string()) {
+          LogError(buildFile + ": entry " + std::to_string(i) + " must be a scene name, got " + e.dump());
+        } else if (!fs::is_regular_file(SceneFile(e.get<std::string>()), exists)) {
+          LogError(buildFile + ": entry " + std::to_string(i) + " names no scene file (" + SceneFile(e.get<std::string>()) + ")");
+        } else {
+          order.push_back(e.get<std::string>());
+        }
       }
     }
     // Scenes not listed still load by name; they follow the listed ones in name order.
@@ -344,7 +481,7 @@ bool Content::BuildScene(World& world, const std::string& name) {
     return false;
   }
   Builder b(world, file, errors);
-  for (const Json& d : (*j)["objects"]) b.Build(d, nullptr, d.is_object() ? d.value("name", std::string()) : "", 0);
+  for (const Json& d : (*j)["objects"]) b.Build(d, nullptr, NameOf(d, ""), 0);
   b.ResolveWithin(nullptr);
   Report(errors);
   return errors.empty();

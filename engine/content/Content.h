@@ -57,6 +57,15 @@ class Content {
   static SceneObject* BuildObject(World& world, const Json& description, SceneObject* parent, const std::string& file,
                                   std::vector<std::string>* errors = nullptr);
 
+  /// Limits of one build (a scene, or a template instance with everything inside it). Past either
+  /// the build stops with one message and keeps what it built.
+  struct BuildLimits {
+    int maxLevels = 100;      ///< levels of objects below the first one, >= 1
+    int maxObjects = 50'000;  ///< objects created, >= 1
+  };
+  /// The limits in force (tests lower them to reach them quickly).
+  static BuildLimits& Limits();
+
   /// Messages of the last build (scene or template); empty after a clean build.
   static const std::vector<std::string>& LastErrors();
   /// Forgets parsed files (after editing content on disk).

@@ -1,6 +1,9 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 
 #include "engine/core/World.h"
 
@@ -119,7 +122,16 @@ bool ExpectNumber(const Json& j, ReadContext& ctx) {
 }
 
 bool ReadVec(const Json& j, float* out, int n, ReadContext& ctx) {
+  // A component beyond the range of a float would load as infinite.
+  auto inRange = [](const Json& e) { return std::fabs(e.get<double>()) <= double(FLT_MAX); };
+  auto outOfRange = [&](const Json& e) {
+    ctx.Error("the number " + e.dump() + " is out of the range of a float");
+    return false;
+  };
   if (j.is_array() && int(j.size()) == n && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
+    for (const Json& e : j) {
+      if (!inRange(e)) return outOfRange(e);
+    }
     for (int i = 0; i < n; ++i) out[i] = j[i].get<float>();
     return true;
   }
@@ -130,6 +142,9 @@ bool ReadVec(const Json& j, float* out, int n, ReadContext& ctx) {
         ctx.Error("expected an object with numbers x, y" + std::string(n > 2 ? ", z" : "") + (n > 3 ? ", w" : "") + ", got " + j.dump());
         return false;
       }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!inRange(j[kNames[i]])) return outOfRange(j[kNames[i]]);
     }
     for (int i = 0; i < n; ++i) out[i] = j[kNames[i]].get<float>();
     return true;
@@ -161,7 +176,13 @@ SceneObject* ResolveObjectJson(const Json& j, ReadContext& ctx, bool& ok) {
     if (!o && !ctx.resolvePath) {
       // Outside content (the driver): "#ID" or a name.
       if (!path.empty() && path[0] == '#') {
-        o = ResolveObject(ObjectId::FromPacked(std::stoull(path.substr(1))));
+        // "#" and digits only; anything else, or an id past 64 bits, names no object.
+        const std::string_view digits = std::string_view(path).substr(1);
+        uint64_t packed = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), packed);
+        if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size()) {
+          o = ResolveObject(ObjectId::FromPacked(packed));
+        }
       } else if (World* w = World::CurrentOrNull()) {
         o = w->FindByName(path, true);
       }

@@ -6,7 +6,9 @@
 ///     t.Field("_Text", &Heart::_Text);
 ///     t.Handler("_Close", &Heart::_Close);
 ///   }
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -239,7 +241,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
   static Json ToJson(T v) { return v; }
   static bool FromJson(const Json& j, T& v, ReadContext& ctx) {
     if (j.is_number_integer()) { v = j.get<T>(); return true; }
-    if (j.is_number_float() && j.get<double>() == double(static_cast<T>(j.get<double>()))) { v = static_cast<T>(j.get<double>()); return true; }
+    if (j.is_number_float()) {
+      // A whole number that the type holds; converting anything else would be undefined.
+      const double d = j.get<double>();
+      const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+      const double low = std::is_signed_v<T> ? -end : 0.0;
+      if (d >= low && d < end && d == std::floor(d)) { v = static_cast<T>(d); return true; }
+    }
     ctx.Error("expected an integer, got " + j.dump());
     return false;
   }
@@ -250,7 +258,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static Json ToJson(T v) { return v; }
   static bool FromJson(const Json& j, T& v, ReadContext& ctx) {
     if (!detail::ExpectNumber(j, ctx)) return false;
-    v = j.get<T>();
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<T>::max()))) {
+      ctx.Error("the number " + j.dump() + " is out of the range of a float");
+      return false;
+    }
+    v = static_cast<T>(d);
     return true;
   }
 };

@@ -1,21 +1,36 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace cc {
+namespace {
+
+// A transform never takes a value with a NaN or an infinity: one such value would spread to
+// every child, collider and camera for good. The setters keep the old value instead.
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+         glm::dot(q, q) > 1e-12f;
+}
+
+}  // namespace
 
 void Transform::SetLocalPosition(const Vec3& p) {
+  if (!Finite(p)) return;
   mLocalPosition = p;
   Touch();
 }
 void Transform::SetLocalRotation(const Quat& q) {
+  if (!Finite(q)) return;
   mLocalRotation = glm::normalize(q);
   Touch();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+  if (!Finite(s)) return;
   mLocalScale = s;
   Touch();
 }
@@ -39,12 +54,17 @@ Vec3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-  mLocalPosition = mParent ? mParent->InverseTransformPoint(p) : p;
+  const Vec3 local = mParent ? mParent->InverseTransformPoint(p) : p;
+  if (!Finite(p) || !Finite(local)) return;
+  mLocalPosition = local;
   Touch();
 }
 
 void Transform::SetRotation(const Quat& q) {
-  mLocalRotation = mParent ? glm::normalize(glm::inverse(mParent->Rotation()) * q) : glm::normalize(q);
+  if (!Finite(q)) return;
+  const Quat local = mParent ? glm::normalize(glm::inverse(mParent->Rotation()) * q) : glm::normalize(q);
+  if (!Finite(local)) return;
+  mLocalRotation = local;
   Touch();
 }
 
@@ -141,11 +161,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     world.mRoots.push_back(&mOwner);
   }
   if (worldPositionStays) {
-    mLocalPosition = parent ? parent->InverseTransformPoint(worldPos) : worldPos;
-    mLocalRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * worldRot) : worldRot;
+    // Under a parent of zero scale no local value gives the old world pose: such values are not
+    // taken (the local values stay as they were).
+    const Vec3 position = parent ? parent->InverseTransformPoint(worldPos) : worldPos;
+    const Quat rotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * worldRot) : worldRot;
     const Vec3 ps = parent ? parent->LossyScale() : Vec3(1.0f);
-    mLocalScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+    const Vec3 scale(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                     ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+    if (Finite(position)) mLocalPosition = position;
+    if (Finite(rotation)) mLocalRotation = rotation;
+    if (Finite(scale)) mLocalScale = scale;
   }
   Touch();
   world.OnActiveChanged(mOwner);

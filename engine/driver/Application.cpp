@@ -97,6 +97,8 @@ void Application::Frame() {
     mLastFrame = now;
   }
   mWorld->Frame(dt, dt);
+  // Values that could not be saved are tried again every few seconds.
+  Prefs::Instance().Update();
   if (mWindowed) {
     if (AppServices::VSyncCount() != mAppliedVSync) {
       mAppliedVSync = AppServices::VSyncCount();
@@ -125,7 +127,7 @@ void Application::StartStdinReader() {
 int Application::RunDriverHeadless() {
   std::string line;
   while (!mQuit && std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (IsBlankLine(line)) continue;
     const std::string answer = mDriver->Execute(line);
     std::fwrite(answer.data(), 1, answer.size(), stdout);
     std::fputc('\n', stdout);
@@ -168,7 +170,7 @@ int Application::RunInteractive() {
         lines.swap(mLines);
       }
       for (const auto& l : lines) {
-        if (l.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (IsBlankLine(l)) continue;
         const std::string answer = mDriver->Execute(l);
         std::fwrite(answer.data(), 1, answer.size(), stdout);
         std::fputc('\n', stdout);
@@ -184,9 +186,10 @@ int Application::RunInteractive() {
 int Application::Run() {
   if (!Initialise()) return 1;
   mDriver = std::make_unique<Driver>(*this);
-  if (!mWindowed && mOptions.driver) return RunDriverHeadless();
-  if (!mWindowed) return RunDemo();
-  return RunInteractive();
+  const int code = !mWindowed && mOptions.driver ? RunDriverHeadless() : !mWindowed ? RunDemo() : RunInteractive();
+  // A last try for values that could not be saved during play.
+  Prefs::Instance().Flush();
+  return code;
 }
 
 }  // namespace cc

@@ -7,9 +7,9 @@ namespace cc {
 
 namespace {
 std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
+  const size_t a = s.find_first_not_of(" \t\r\n\v\f");
   if (a == std::string::npos) return "";
-  const size_t b = s.find_last_not_of(" \t\r\n");
+  const size_t b = s.find_last_not_of(" \t\r\n\v\f");
   return s.substr(a, b - a + 1);
 }
 

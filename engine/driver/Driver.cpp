@@ -1,5 +1,8 @@
 #include "engine/driver/Driver.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <sstream>
 
@@ -19,6 +22,11 @@ namespace {
 const char* const kKnownCommands[] = {"step", "wait", "scene", "load", "find", "inspect", "set", "global",
                                       "setglobal", "call", "spawn", "click", "press", "release", "tap",
                                       "stick", "key", "ui", "prefs", "screenshot", "quit"};
+
+// The most frames one command may run (step, wait): about two days of game time at 60 frames a second.
+constexpr int kMaxFrames = 10'000'000;
+// Spawn coordinates further out than this are refused, metres.
+constexpr double kMaxCoordinate = 1e7;
 
 Json Vec3Json(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 
@@ -75,7 +83,9 @@ Json CmdStep(DriverContext& ctx, const DriverArgs& a) {
   int n = 1;
   if (a.words.size() > 1) {
     auto v = ParseNumber(a.words[1]);
-    if (!v || *v < 0 || *v != std::floor(*v) || *v > 10'000'000) return DriverError("step needs a whole number of frames >= 0");
+    if (!v || *v < 0 || *v != std::floor(*v) || *v > kMaxFrames) {
+      return DriverError("step needs a whole number of frames in [0, " + std::to_string(kMaxFrames) + "]");
+    }
     n = int(*v);
   }
   ctx.RunFrames(n);
@@ -84,10 +94,16 @@ Json CmdStep(DriverContext& ctx, const DriverArgs& a) {
 
 Json CmdWait(DriverContext& ctx, const DriverArgs& a) {
   auto v = a.words.size() > 1 ? ParseNumber(a.words[1]) : std::nullopt;
-  if (!v || *v < 0 || *v > 1e6) return DriverError("wait needs a number of seconds >= 0");
+  if (!v || *v < 0 || *v > 1e6) return DriverError("wait needs a number of seconds in [0, 1000000]");
+  // As many frames as a step may run at most: a tiny frame time must not make the wait endless.
+  const double frame = ctx.FrameSeconds() > 0.0f ? ctx.FrameSeconds() : 1.0 / 60.0;
+  if (*v / frame > kMaxFrames) {
+    return DriverError("wait " + a.words[1] + " would run more than " + std::to_string(kMaxFrames) +
+                       " frames of " + std::to_string(frame) + " s");
+  }
   const double until = Time::timeExact + *v;
   // Frames until the game clock reaches the target (guarded against a zero frame time).
-  for (int guard = 0; Time::timeExact + 1e-7 < until && guard < 100'000'000; ++guard) ctx.RunFrames(1);
+  for (int guard = 0; Time::timeExact + 1e-7 < until && guard <= kMaxFrames; ++guard) ctx.RunFrames(1);
   return {{"frame", Time::frameCount}, {"time", Time::timeExact}};
 }
 
@@ -251,7 +267,7 @@ Json CmdSpawn(DriverContext& ctx, const DriverArgs& a) {
     Vec3 p;
     for (int i = 0; i < 3; ++i) {
       auto v = ParseNumber(a.words[2 + i]);
-      if (!v) return DriverError("spawn position must be three numbers");
+      if (!v || std::fabs(*v) > kMaxCoordinate) return DriverError("spawn position must be three numbers within +-1e7");
       p[i] = float(*v);
     }
     o = Content::Instantiate(w, a.words[1], p);
@@ -305,6 +321,10 @@ SceneObject* FindObjectByName(World& world, const std::string& nameOrId) {
   return world.FindByName(nameOrId, true);
 }
 
+bool IsBlankLine(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
 std::string Driver::Execute(const std::string& rawLine) {
   std::string line = rawLine;
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
@@ -314,12 +334,19 @@ std::string Driver::Execute(const std::string& rawLine) {
   DriverArgs args;
   std::istringstream ss(line);
   for (std::string w; ss >> w;) args.words.push_back(w);
+  // Any other white space alone (tab, vertical tab, form feed) is no command either.
+  if (args.words.empty()) return DriverError("empty command").dump();
   const std::string& cmd = args.words.front();
   const size_t sp = line.find(' ');
   args.rest = sp == std::string::npos ? std::string() : line.substr(line.find_first_not_of(' ', sp) == std::string::npos ? line.size() : line.find_first_not_of(' ', sp));
   Json answer;
   if (const DriverHandler* h = FindDriverCommand(cmd)) {
-    answer = (*h)(mContext, args);
+    // A command that throws still answers with one line, and the session goes on.
+    try {
+      answer = (*h)(mContext, args);
+    } catch (const std::exception& e) {
+      answer = DriverError("'" + cmd + "' failed: " + e.what());
+    }
     if (!answer.is_object()) answer = Json::object();
   } else {
     bool known = false;

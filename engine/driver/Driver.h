@@ -1,6 +1,7 @@
 #pragma once
 /// The automation driver: one command per line in, exactly one JSON object per line out.
 #include <string>
+#include <string_view>
 
 #include "engine/driver/DriverCommands.h"
 
@@ -18,6 +19,9 @@ class Driver {
   DriverContext& mContext;
   bool mQuit = false;
 };
+
+/// True when the line holds nothing but white space (of any kind): such lines are skipped.
+bool IsBlankLine(std::string_view line);
 
 /// JSON description of an object as `find` lists it: id, name, tag, active, position.
 nlohmann::json DescribeObject(const class SceneObject& o);

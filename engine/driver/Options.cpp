@@ -8,6 +8,14 @@
 #include <cstdio>
 
 namespace cc {
+namespace {
+
+// The shortest headless frame: below it a driver `wait` of a few seconds would run for hours.
+constexpr float kMinDt = 0.0001f;
+// The longest demo, game seconds (about eleven days).
+constexpr float kMaxDemoSeconds = 1e6f;
+
+}  // namespace
 
 AppOptions ParseOptions(int argc, const char* const* argv) {
   AppOptions o;
@@ -30,16 +38,16 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
       if (auto v = value(i, a)) {
         char* end = nullptr;
         const float f = std::strtof(v->c_str(), &end);
-        if (end == v->c_str() || *end || !std::isfinite(f) || f <= 0.0f || f > 1.0f)
-          o.errors.push_back("--dt must be a number of seconds in (0, 1], got '" + *v + "'");
+        if (end == v->c_str() || *end || !std::isfinite(f) || f < kMinDt || f > 1.0f)
+          o.errors.push_back("--dt must be a number of seconds in [0.0001, 1], got '" + *v + "'");
         else o.dt = f;
       }
     } else if (a == "--demo-seconds") {
       if (auto v = value(i, a)) {
         char* end = nullptr;
         const float f = std::strtof(v->c_str(), &end);
-        if (end == v->c_str() || *end || !std::isfinite(f) || f <= 0.0f)
-          o.errors.push_back("--demo-seconds must be a positive number, got '" + *v + "'");
+        if (end == v->c_str() || *end || !std::isfinite(f) || f <= 0.0f || f > kMaxDemoSeconds)
+          o.errors.push_back("--demo-seconds must be a number of seconds in (0, 1000000], got '" + *v + "'");
         else o.demoSeconds = f;
       }
     } else if (a == "--seed") {
@@ -88,8 +96,8 @@ Options:
   --headless           run without a window or audio device, with a fixed frame time
   --driver             read automation commands from stdin, one per line; answer one JSON line each
   --demo               play the scripted demo (with --headless: without a window)
-  --demo-seconds S     length of the demo in game seconds (default 40)
-  --dt SECONDS         frame time of headless runs (default 0.016667)
+  --demo-seconds S     length of the demo in game seconds, up to 1000000 (default 40)
+  --dt SECONDS         frame time of headless runs, 0.0001 to 1 (default 0.016667)
   --seed N             seed of the random generator (default: fixed)
   --data-dir DIR       keep saved progress and caches in DIR
                        (default: $XDG_DATA_HOME/closedcity and $XDG_CACHE_HOME/closedcity)

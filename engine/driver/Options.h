@@ -16,14 +16,14 @@ struct AppOptions {
   bool fullscreen = false;          ///< --fullscreen.
   int windowWidth = 1280;           ///< --window WxH: size of the window in pixels.
   int windowHeight = 720;
-  float dt = 1.0f / 60.0f;          ///< --dt SECONDS: frame time of headless runs, in (0, 1].
+  float dt = 1.0f / 60.0f;          ///< --dt SECONDS: frame time of headless runs, in [0.0001, 1].
   std::optional<uint64_t> seed;     ///< --seed N.
   std::string dataDir;              ///< --data-dir DIR: saves and caches there.
   std::string language;             ///< --language NAME: overrides the system language.
   std::string scene;                ///< --scene NAME: first scene.
   std::string probeUrl;             ///< --probe-url URL: connectivity probe address.
   std::string contentDir;           ///< --content-dir DIR.
-  float demoSeconds = 40.0f;        ///< --demo-seconds S.
+  float demoSeconds = 40.0f;        ///< --demo-seconds S, in (0, 1e6].
   std::vector<std::string> errors;  ///< Problems found while parsing; non-empty means exit 2.
 };
 

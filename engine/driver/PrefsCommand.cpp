@@ -43,7 +43,8 @@ Json CmdPrefs(DriverContext&, const DriverArgs& a) {
     } else {
       return DriverError("prefs set KEY int|float|string VALUE");
     }
-    return {{"value", ReadValue(prefs, key)}};
+    // Whether the value is in the store file now (false while saving fails or without a file).
+    return {{"value", ReadValue(prefs, key)}, {"durable", prefs.IsDurable(key)}};
   }
   return DriverError("use prefs get KEY or prefs set KEY int|float|string VALUE");
 }

@@ -2,12 +2,17 @@
 /// The persistent key-value store: int, float and string values under string keys, kept in one
 /// SQLite file. Every set is committed at once and durably, so a value written before a crash or a
 /// power cut is there at the next start. Faults never reach the caller: a damaged file is moved
-/// aside and a fresh store is started; a failed write is reported once on stderr and the value is
-/// still kept for the rest of the session.
+/// aside and a fresh store is started; a file that cannot be written (read-only folder or mount,
+/// immutable file, full disk, another writer's lock) is still read, so saved progress is never
+/// hidden. A failed write is reported once on stderr; the value is kept for the session and written
+/// again on every later write, by Update() every few seconds, and at Flush(), Close() and
+/// destruction, until it reaches the file (then a second message says so).
 ///
 /// Not thread-safe: use it from the main thread (component callbacks, driver commands).
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,7 +32,8 @@ enum class PrefType {
 
 /// Tunables of the store.
 struct PrefsSettings {
-  int busyTimeoutMs = 100;  ///< how long a write waits for another connection's lock, ms, >= 0
+  int busyTimeoutMs = 100;     ///< how long a write waits for another connection's lock, ms, >= 0
+  double retrySeconds = 3.0;   ///< least time between two retries by Update(), real seconds, >= 0
 };
 
 class Prefs {
@@ -41,15 +47,20 @@ class Prefs {
   Prefs& operator=(const Prefs&) = delete;
 
   /// Opens (or creates) the store file, creating its parent directories. The current store is
-  /// closed first. A file that is not a database or fails the integrity check is renamed to
+  /// closed first (writing what it can of its unsaved values; an in-memory store's values are not
+  /// carried over). A file that is not a database or fails the integrity check is renamed to
   /// "<file>.damaged-<timestamp>" with a message on stderr and a fresh store is created in its
-  /// place. Returns false (with a message) when no file store could be opened; the store then
-  /// runs in memory so play goes on.
+  /// place. A file that can be read but not written is opened read-only (its values are seen, new
+  /// ones wait in memory). Returns false (with a message) when the file could not be opened at
+  /// all; values then wait in memory and every retry tries to open the file again.
   bool Open(const std::filesystem::path& file);
-  /// Closes the file and goes back to an empty in-memory store.
+  /// Writes what is unsaved (see Flush()), then closes the file and goes back to an empty in-memory
+  /// store. Values that still cannot be written are reported on stderr and dropped.
   void Close();
-  /// True while backed by a file.
+  /// True while backed by a file (read-only included).
   bool IsPersistent() const { return !mFile.empty(); }
+  /// True while the file is open read-only.
+  bool IsReadOnly() const { return mReadOnly; }
   /// The store file, empty when in memory.
   const std::filesystem::path& File() const { return mFile; }
   /// Where the last damaged file was moved, empty if none was.
@@ -78,6 +89,24 @@ class Prefs {
 
   /// True once a write has failed since the store was opened (reported once on stderr).
   bool WriteFailed() const { return mWriteFailed; }
+  /// True while values written this session wait to reach the store file (a file store only; an
+  /// in-memory store never fails). The HUD shows a sign while this holds.
+  bool SavingFails() const { return !mPending.empty() && !mTarget.empty(); }
+  /// True when the last write of `key` (or its delete) is in the store file.
+  bool IsDurable(std::string_view key) const;
+  /// Number of keys whose last write or delete waits to reach the file.
+  size_t UnsavedCount() const { return mPending.size(); }
+
+  /// Retries the unsaved values when at least `retrySeconds` have passed since the last try; call
+  /// once per frame (cheap when nothing waits).
+  void Update();
+  /// Tries now to write every unsaved value (reopening the file for writing if needed); true when
+  /// nothing waits any more.
+  bool Flush();
+
+  /// The store connection's `PRAGMA synchronous` level (0 off, 1 normal, 2 full, 3 extra), -1 without
+  /// a connection. For checks of the durability settings.
+  int SynchronousLevel() const;
 
   /// The process-wide store. It is in memory until OpenDefault() is called (tests never need to).
   static Prefs& Instance();
@@ -87,13 +116,18 @@ class Prefs {
  private:
   using Value = std::variant<int, double, std::string>;
   enum class OpenResult { Ok, Damaged, Failed };
+  enum class Access { ReadWrite, ReadOnly, Immutable };
 
-  OpenResult OpenConnection(const std::string& target, bool checkIntegrity, std::string& error);
+  OpenResult OpenConnection(const std::string& target, bool checkIntegrity, Access access, std::string& error);
+  OpenResult OpenFile(bool quiet, std::string& error);
+  bool ReopenForWriting();
+  void FlushBeforeClosing();
   void CloseConnection();
   void OpenMemory();
   bool MoveAside(const std::filesystem::path& file);
   bool Lookup(std::string_view key, Value& out) const;
-  void Write(std::string_view key, Value value);
+  void Write(std::string_view key, std::optional<Value> value);
+  bool Store(const std::string& key, const std::optional<Value>& value);
   void ReportWriteFailure(std::string_view what);
 
   PrefsSettings mSettings;
@@ -101,12 +135,16 @@ class Prefs {
   sqlite3_stmt* mSelect = nullptr;  ///< kept prepared: type and value of a key
   sqlite3_stmt* mUpsert = nullptr;  ///< kept prepared: one UPSERT per write
   sqlite3_stmt* mDelete = nullptr;  ///< kept prepared
-  std::filesystem::path mFile;
+  std::filesystem::path mFile;    ///< the open store file, empty when none is open
+  std::filesystem::path mTarget;  ///< the file the store belongs in, empty for an in-memory store
   std::filesystem::path mDamagedCopy;
-  bool mWriteFailed = false;
-  /// Values whose write failed, so the session still sees them; a later successful write or a
-  /// delete of the key drops the entry.
-  std::map<std::string, Value, std::less<>> mUnsaved;
+  bool mReadOnly = false;         ///< the file is open for reading only
+  bool mWriteFailed = false;      ///< a write failed since Open()
+  bool mFailing = false;          ///< the last try to write failed (its message is out)
+  std::chrono::steady_clock::time_point mLastTry{};
+  /// Writes (a value) and deletes (nullopt) that have not reached the file yet, so the session
+  /// still sees them; each try writes them all, in key order.
+  std::map<std::string, std::optional<Value>, std::less<>> mPending;
 };
 
 }  // namespace cc

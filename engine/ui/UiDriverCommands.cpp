@@ -117,8 +117,13 @@ json PressCommand(DriverContext& ctx, const DriverArgs& args, bool press, bool r
     } catch (...) {
       return DriverError("bad HOLD seconds '" + a.words[1] + "'");
     }
-    if (!(hold >= 0.0f)) return DriverError("HOLD must be >= 0 seconds");
+    if (!(hold >= 0.0f) || hold > 3600.0f) return DriverError("HOLD must be in [0, 3600] seconds");
   }
+  const float frame = ctx.FrameSeconds() > 0.0f ? ctx.FrameSeconds() : 1.0f / 60.0f;
+  // At most as many frames as a `step` may run, so the answer always comes.
+  const double wanted = std::round(double(hold) / frame);
+  if (wanted > 10'000'000.0) return DriverError("tap would hold for more than 10000000 frames");
+  const int frames = int(wanted);
   World& world = ctx.GetWorld();
   std::string word = a.words[0];
   if (word[0] != '#') word = "#" + word;
@@ -135,8 +140,6 @@ json PressCommand(DriverContext& ctx, const DriverArgs& args, bool press, bool r
   UISystem& ui = world.GetSystem<UISystem>();
   const int pointer = PointerFor(id);
   ui.PressWorldObject(pointer, *o, point, pixel);
-  const float frame = ctx.FrameSeconds() > 0.0f ? ctx.FrameSeconds() : 1.0f / 60.0f;
-  const int frames = int(std::lround(hold / frame));
   if (frames > 0) ctx.RunFrames(frames);
   ui.PointerUp(pointer, pixel);
   DriverPresses().erase(id);

@@ -1,6 +1,7 @@
 #include "FPSController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -111,15 +112,21 @@ void FPSController::LookRotation() {
     const ui::Joystick* pad = MoveJoystick2.Get();
     const Vec2 d = pad ? pad->Direction() : Vec2(0.0f);
     // Per processed drag, not per second: the pad only reports when the finger moves.
-    bodyRotationX += d.x * Sensitivity * 30.0f;
-    camRotationY += d.y * Sensitivity * 30.0f;
+    // An amount that is not finite (a sensitivity set past any sense) is not taken, so the look
+    // never turns into NaN.
+    const float bodyX = bodyRotationX + d.x * Sensitivity * 30.0f;
+    const float camY = camRotationY + d.y * Sensitivity * 30.0f;
+    if (std::isfinite(bodyX)) bodyRotationX = bodyX;
+    if (std::isfinite(camY)) camRotationY = camY;
   }
   // Mouse look (captured or right button) and the right stick: the turn follows the distance the
   // mouse moved this frame, scaled by the sensitivity, however many events carried it.
   if (const ui::Joystick* pad = MoveJoystick2.Get()) {
     const Vec2 look = pad->LookDistance();
-    bodyRotationX += look.x * Sensitivity * kLookDegreesPerPixel;
-    camRotationY += look.y * Sensitivity * kLookDegreesPerPixel;
+    const float bodyX = bodyRotationX + look.x * Sensitivity * kLookDegreesPerPixel;
+    const float camY = camRotationY + look.y * Sensitivity * kLookDegreesPerPixel;
+    if (std::isfinite(bodyX)) bodyRotationX = bodyX;  // as above: never NaN
+    if (std::isfinite(camY)) camRotationY = camY;
   }
   camRotationY = std::clamp(camRotationY, cameraMinimumY, cameraMaximumY);
 

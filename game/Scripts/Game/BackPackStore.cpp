@@ -37,22 +37,35 @@ std::string BackPackStore::Format(const std::vector<ItemsClass>& backPack) {
 
 std::vector<ItemsClass> BackPackStore::Parse(std::string_view text) {
   std::vector<ItemsClass> entries;
+  size_t skipped = 0;
+  std::string firstSkipped;
+  size_t pieces = 0;
   size_t start = 0;
   while (start <= text.size()) {
     const size_t end = std::min(text.find(';', start), text.size());
     const std::string_view piece = text.substr(start, end - start);
     const bool last = end == text.size();
-    start = end + 1;
     // The empty text behind the final ";" (or of an empty backpack) is no entry.
     if (last && piece.empty()) break;
+    if (++pieces > kMaxPieces) {
+      LogWarning("saved backpack: more than " + std::to_string(kMaxPieces) + " pieces; the last " +
+                 std::to_string(text.size() - start) + " characters are not read");
+      break;
+    }
+    start = end + 1;
     const size_t colon = piece.find(':');
     ItemsClass entry;
     if (colon == std::string_view::npos || !ReadCount(piece.substr(0, colon), entry.ID) ||
         !ReadCount(piece.substr(colon + 1), entry.Cols)) {
-      LogWarning("saved backpack: skipping the piece '" + std::string(piece) + "', expected ID:count");
+      if (skipped++ == 0) firstSkipped = std::string(piece.substr(0, 40));
       continue;
     }
     entries.push_back(entry);
+  }
+  // One line for all the pieces that are not "ID:count", however many there are.
+  if (skipped > 0) {
+    LogWarning("saved backpack: skipped " + std::to_string(skipped) + " piece(s) not of the form ID:count, the first '" +
+               firstSkipped + "'");
   }
   return entries;
 }

@@ -1,5 +1,6 @@
 #include "LoadGame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/Resources.h"
@@ -9,9 +10,17 @@
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/Game/BackPackStore.h"
+#include "Scripts/Game/Setup.h"
 #include "Scripts/ObjectsGL.h"
 
 using namespace cc;
+
+namespace {
+
+// The first run's sensitivity; the range is the settings panel's.
+constexpr float kDefaultSensitivity = 1.0f;
+
+}  // namespace
 
 CC_REGISTER_COMPONENT(LoadGame, cc::Component) {
   t.Field("_Canvas", &LoadGame::_Canvas);
@@ -30,10 +39,13 @@ void LoadGame::Start() {
   ObjectsGL::_Canvas = _Canvas;
 
   Prefs& prefs = Prefs::Instance();
-  // The stored sensitivity is trusted (no clamping); only a value that is not a number at all
-  // falls back, as the look step could never recover from it.
-  const float sensitivity = prefs.GetFloat(Catalogue::SaveKeys::Sensitivity, 1.0f);
-  FPSController::Sensitivity = std::isfinite(sensitivity) ? sensitivity : 1.0f;
+  // A stored sensitivity that is missing, not a number (a NaN is stored as NULL) or infinite falls
+  // back to the default, one outside the settings panel's range to its nearest bound: a huge
+  // value would turn the first look drag into an infinite rotation, and 0 would freeze the look.
+  const float sensitivity = prefs.GetFloat(Catalogue::SaveKeys::Sensitivity, kDefaultSensitivity);
+  FPSController::Sensitivity = std::isfinite(sensitivity)
+                                   ? std::clamp(sensitivity, Setup::kMin, Setup::kMax)
+                                   : kDefaultSensitivity;
   ObjectsGL::_TaskID = prefs.GetInt(Catalogue::SaveKeys::TaskID, 0);
   ObjectsGL::_Money = prefs.GetInt(Catalogue::SaveKeys::Money, 0);
   BackPackStore::_LoadBackPack();

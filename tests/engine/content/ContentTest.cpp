@@ -1,8 +1,12 @@
 // Scenes and templates from JSON: building, references by path, overrides and clear errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "engine/content/Content.h"
 #include "support/TestWorld.h"
@@ -167,6 +171,152 @@ TEST_F(ContentFixture, scene_load_should_happen_at_end_of_frame_and_unload_old_o
   EXPECT_NE(world.FindByName("InB"), nullptr);
   EXPECT_EQ(world.SceneName(), "B");
 }
+
+// Damaged content: every case finishes building (no crash, no endless build), gives a clear
+// message naming the file and the place, and leaves no transform with a non-finite value.
+struct DamagedCase {
+  const char* name;
+  std::string scene;                                         // text of scenes/Bad.json
+  std::vector<std::pair<std::string, std::string>> files;    // other files: path, text
+  const char* expectedInMessage;
+  bool goodBuilt;                                            // the object "Good" is still built
+  friend void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string Nested(int levels, const std::string& open, const std::string& inner, const std::string& close) {
+  std::string s;
+  for (int i = 0; i < levels; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < levels; ++i) s += close;
+  return s;
+}
+
+class DamagedContent : public ContentFixture, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedContent, damagedFile_should_giveOneClearMessageAndBuildTheRest) {
+  const DamagedCase& c = GetParam();
+  for (const auto& [path, text] : c.files) Write(path, text);
+  Write("scenes/Bad.json", c.scene);
+  ::testing::internal::CaptureStderr();
+  world.LoadSceneImmediately("Bad");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const auto& errors = Content::LastErrors();
+  ASSERT_FALSE(errors.empty()) << log;
+  const auto hit = std::find_if(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.find(c.expectedInMessage) != std::string::npos; });
+  ASSERT_NE(hit, errors.end()) << ::testing::PrintToString(errors);
+  EXPECT_NE(hit->find(".json"), std::string::npos) << "names the file: " << *hit;
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [&](const std::string& e) { return e.find(c.expectedInMessage) != std::string::npos; }),
+            1)
+      << "one message, not one per object";
+  EXPECT_EQ(world.FindByName("Good") != nullptr, c.goodBuilt);
+  world.ForEachObject([](SceneObject& o) {
+    const Transform& t = o.GetTransform();
+    for (const Vec3& v : {t.LocalPosition(), t.LocalScale(), t.EulerAngles()}) {
+      EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << o.Name();
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedContent,
+    ::testing::Values(
+        DamagedCase{"truncated", "{\"objects\": [\n  {\"name\": \"Good\"},\n  {\"name\": \"X\"", {},
+                    "Bad.json: malformed JSON at line 3, column", false},
+        DamagedCase{"wrongSeparator", "{\"objects\": [\n {\"name\": \"Good\"};\n]}", {},
+                    "malformed JSON at line 2, column 18", false},
+        DamagedCase{"numberName", R"({"objects": [{"name": "Good"}, {"name": 5}]})", {}, "\"name\" must be a string", true},
+        DamagedCase{"childName", R"({"objects": [{"name": "Good", "children": [{"name": [1]}]}]})", {},
+                    "Good/Object: \"name\" must be a string", true},
+        DamagedCase{"templateRootName", R"({"objects": [{"name": "Good"}, {"template": "Props/T"}]})",
+                    {{"templates/Props/T.json", R"({"name": {"a": 1}})"}}, "T.json: Props/T: \"name\" must be a string", true},
+        DamagedCase{"notAnObject", R"({"objects": [{"name": "Good"}, 5]})", {}, "must be a JSON object", true},
+        DamagedCase{"scalarFile", "42", {}, "a scene file must be", false},
+        DamagedCase{"templateTwiceInItself", R"({"objects": [{"name": "Good"}, {"template": "Props/Loop"}]})",
+                    {{"templates/Props/Loop.json",
+                      R"({"name": "Loop", "children": [{"template": "Props/Loop"}, {"template": "Props/Loop"}]})"}},
+                    "template 'Props/Loop' includes itself (Props/Loop > Props/Loop)", true},
+        DamagedCase{"templatesInEachOther", R"({"objects": [{"name": "Good"}, {"template": "Props/A"}]})",
+                    {{"templates/Props/A.json", R"({"name": "A", "children": [{"template": "Props/B"}]})"},
+                     {"templates/Props/B.json", R"({"name": "B", "children": [{"template": "Props/A"}, {"template": "Props/A"}]})"}},
+                    "template 'Props/A' includes itself (Props/A > Props/B > Props/A)", true},
+        DamagedCase{"deepChildren",
+                    "{\"objects\": [{\"name\": \"Good\"}, " + Nested(400, "{\"name\": \"N\", \"children\": [", "{}", "]}") + "]}",
+                    {}, "levels deep", true},
+        DamagedCase{"deepValue",
+                    "{\"objects\": [{\"name\": \"Good\", \"comment\": " + Nested(5000, "[", "1", "]") + "}]}", {},
+                    "nest more than 1000 deep at line 1", false},
+        DamagedCase{"hugePosition", R"({"objects": [{"name": "Good"}, {"name": "X", "position": [1e39, 0, 0]}]})", {},
+                    "X: position: the number 1e+39 is out of the range of a float", true},
+        DamagedCase{"hugeField",
+                    R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Probe", "speed": -1e300}]}]})", {},
+                    "Probe.speed: the number -1e+300 is out of the range of a float", true},
+        DamagedCase{"hugeInteger",
+                    R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Probe", "count": 1e39}]}]})", {},
+                    "Probe.count: expected an integer", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Deep nesting past the levels' limit is refused without overflowing the stack.
+TEST_F(ContentFixture, childrenTenThousandDeep_should_stopAtTheDepthLimit) {
+  Content::BuildObject(world, Json::parse(Nested(10'000, R"({"name": "N", "children": [)", "{}", "]}")), nullptr,
+                       "memory.json");
+  ASSERT_FALSE(Content::LastErrors().empty());
+  EXPECT_NE(Content::LastErrors().front().find("levels deep"), std::string::npos) << Content::LastErrors().front();
+  EXPECT_LE(world.ObjectCount(), 102u);
+}
+
+// A build that grows too large (templates that fan out without a cycle) stops with one message.
+TEST_F(ContentFixture, buildPastTheObjectLimit_should_stopWithOneMessage) {
+  const Content::BuildLimits saved = Content::Limits();
+  Content::Limits().maxObjects = 500;
+  Write("templates/Props/Leaf.json", R"({"name": "Leaf"})");
+  std::string fan = R"({"name": "Fan", "children": [)";
+  for (int i = 0; i < 40; ++i) fan += std::string(i ? "," : "") + R"({"template": "Props/Leaf"})";
+  Write("templates/Props/Fan.json", fan + "]}");
+  std::string scene = R"({"objects": [{"name": "Good"})";
+  for (int i = 0; i < 30; ++i) scene += R"(, {"template": "Props/Fan"})";
+  Write("scenes/Big.json", scene + "]}");
+  world.LoadSceneImmediately("Big");
+  Content::Limits() = saved;
+  const auto& errors = Content::LastErrors();
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_NE(errors.front().find("Big.json: more than 500 objects in one build, reached at"), std::string::npos)
+      << errors.front();
+  EXPECT_LE(world.ObjectCount(), 500u);
+  EXPECT_NE(world.FindByName("Good"), nullptr);
+}
+
+// The build order: a file that is no list of names says so, instead of silently changing which
+// scene comes first.
+struct BuildOrderCase {
+  const char* name;
+  const char* text;
+  const char* expectedInMessage;
+  friend void PrintTo(const BuildOrderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadBuildOrder : public ContentFixture, public ::testing::WithParamInterface<BuildOrderCase> {};
+
+TEST_P(BadBuildOrder, buildFile_should_beReported) {
+  Write("scenes/B.json", R"({"objects": []})");
+  Write("scenes/A.json", R"({"objects": []})");
+  Write("scenes/build.json", GetParam().text);
+  ::testing::internal::CaptureStderr();
+  const std::vector<std::string> order = Content::BuildOrder();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("build.json"), std::string::npos) << log;
+  EXPECT_NE(log.find(GetParam().expectedInMessage), std::string::npos) << log;
+  EXPECT_EQ(order.size(), 2u) << "every scene still loads by name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadBuildOrder,
+                         ::testing::Values(BuildOrderCase{"object", R"({"first": "B"})", "must be a list of scene names"},
+                                           BuildOrderCase{"string", R"("B")", "must be a list of scene names"},
+                                           BuildOrderCase{"malformed", "[\"B\",\n \"A\"", "line 2, column"},
+                                           BuildOrderCase{"numberEntry", R"(["B", 3, "A"])", "entry 1 must be a scene name"},
+                                           BuildOrderCase{"missingScene", R"(["B", "Nope", "A"])", "entry 1 names no scene file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cc::test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "support/TestWorld.h"
 
@@ -167,6 +169,36 @@ TEST(Transform, child_world_pose_should_follow_parent) {
   EXPECT_NEAR(c.GetTransform().Position().x, 12, 1e-5);
   c.GetTransform().SetParent(&p.GetTransform(), false);
   EXPECT_NEAR(c.GetTransform().LocalPosition().x, 12, 1e-5) << "local values kept";
+}
+
+// A transform never takes a NaN or an infinity: such a value is not taken and the old one stays.
+TEST_F(Lifecycle, nonFiniteTransformValues_should_beRefused) {
+  SceneObject& o = world.CreateObject("o");
+  Transform& t = o.GetTransform();
+  t.SetPosition(Vec3(1, 2, 3));
+  t.SetEulerAngles(Vec3(0, 90, 0));
+  const Quat rotation = t.Rotation();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  t.SetPosition(Vec3(nan, 0, 0));
+  t.SetLocalPosition(Vec3(0, inf, 0));
+  t.Translate(Vec3(0, 0, -inf));
+  t.SetRotation(Quat(nan, 0, 0, 1));
+  t.SetLocalRotation(Quat(0, 0, 0, 0));
+  t.SetEulerAngles(Vec3(inf, 0, 0));
+  t.SetLocalScale(Vec3(nan));
+  EXPECT_EQ(t.Position(), Vec3(1, 2, 3));
+  EXPECT_EQ(t.Rotation(), rotation);
+  EXPECT_EQ(t.LocalScale(), Vec3(1));
+
+  // Under a parent of zero scale no local position keeps the world pose: nothing turns NaN.
+  SceneObject& flat = world.CreateObject("flat");
+  flat.GetTransform().SetLocalScale(Vec3(0));
+  t.SetParent(&flat.GetTransform(), true);
+  const Vec3 p = t.LocalPosition();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y << " " << p.z;
+  t.SetPosition(Vec3(5, 5, 5));
+  EXPECT_TRUE(std::isfinite(t.LocalPosition().x));
 }
 
 }  // namespace

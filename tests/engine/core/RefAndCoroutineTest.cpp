@@ -1,6 +1,9 @@
 // Weak references and timed sequences.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/TestWorld.h"
 
 namespace cc::test {
@@ -47,6 +50,52 @@ TEST_F(Refs, component_ref_should_read_absent_after_component_destroy) {
   Step();
   EXPECT_FALSE(cref);
   EXPECT_NE(world.Find(o.Id()), nullptr) << "the object survives";
+}
+
+// What a Peer saw in its OnDestroy: whether its sibling's OnDestroy had already run in this
+// clean-up pass, and whether its reference to the sibling still read the component.
+struct PeerNote {
+  std::string who;
+  bool otherAlreadyDestroyed;
+  bool refRead;
+};
+std::vector<PeerNote>& PeerNotes() {
+  static std::vector<PeerNote> notes;
+  return notes;
+}
+
+class Peer : public Component {
+ public:
+  std::string label;
+  std::string otherLabel;
+  Ref<Peer> other;
+  void OnDestroy() override {
+    bool otherDone = false;
+    for (const PeerNote& n : PeerNotes()) otherDone = otherDone || n.who == otherLabel;
+    PeerNotes().push_back({label, otherDone, other.Get() != nullptr});
+  }
+};
+
+TEST_F(Refs, refReadInOnDestroy_should_beAbsentForASiblingDestroyedEarlierInThePass) {
+  PeerNotes().clear();
+  SceneObject& parent = world.CreateObject("parent");
+  Peer* a = world.CreateObject("a", &parent).AddComponent<Peer>();
+  Peer* b = world.CreateObject("b", &parent).AddComponent<Peer>();
+  a->label = b->otherLabel = "a";
+  b->label = a->otherLabel = "b";
+  a->other = b;
+  b->other = a;
+  Step();
+  ASSERT_TRUE(a->other && b->other);
+  world.Destroy(&parent);
+  Step();
+  ASSERT_EQ(PeerNotes().size(), 2u);
+  const PeerNote& first = PeerNotes()[0];
+  const PeerNote& second = PeerNotes()[1];
+  EXPECT_FALSE(first.otherAlreadyDestroyed);
+  EXPECT_TRUE(first.refRead) << "the sibling is not destroyed yet";
+  EXPECT_TRUE(second.otherAlreadyDestroyed);
+  EXPECT_FALSE(second.refRead) << second.who << " still reached " << first.who << " after its OnDestroy";
 }
 
 TEST_F(Refs, refs_should_read_absent_after_scene_change) {

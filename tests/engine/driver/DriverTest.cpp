@@ -20,27 +20,33 @@ using Json = nlohmann::json;
 class Counter : public Component {
  public:
   int value = 0;
+  ObjectRef target;
   void _Bump() { ++value; }
 };
 CC_REGISTER_COMPONENT(Counter, cc::Component) {
   t.Field("value", &Counter::value);
+  t.Field("target", &Counter::target);
   t.Handler("_Bump", &Counter::_Bump);
 }
 
 struct Statics {
   static int Score;
+  static ObjectRef Target;
 };
 int Statics::Score = 3;
+ObjectRef Statics::Target;
 CC_REGISTER_GLOBAL(Statics, Score);
+CC_REGISTER_GLOBAL(Statics, Target);
 
 class FakeContext : public DriverContext {
  public:
   World world;
   World& GetWorld() override { return world; }
+  float dt = 1.0f / 60.0f;
   void RunFrames(int n) override {
-    for (int i = 0; i < n; ++i) world.Frame(1.0f / 60.0f);
+    for (int i = 0; i < n; ++i) world.Frame(dt);
   }
-  float FrameSeconds() const override { return 1.0f / 60.0f; }
+  float FrameSeconds() const override { return dt; }
   bool HasWindow() const override { return false; }
 };
 
@@ -109,12 +115,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors,
                                            ErrorCase{"call Gadget Counter._Nope", "no handler"},
                                            ErrorCase{"global Statics.Nope", "no global"},
                                            ErrorCase{"spawn No/Such", "no template"},
-                                           ErrorCase{"load Nowhere", "no scene"}),
+                                           ErrorCase{"load Nowhere", "no scene"},
+                                           // Bounds of counts and times.
+                                           ErrorCase{"step 1e9", "whole number of frames in [0, 10000000]"},
+                                           ErrorCase{"step 10000001", "whole number of frames"},
+                                           ErrorCase{"wait 1e7", "seconds in [0, 1000000]"},
+                                           ErrorCase{"wait nan", "seconds"},
+                                           ErrorCase{"wait -inf", "seconds"},
+                                           ErrorCase{"tap Gadget 3e7", "HOLD must be in [0, 3600]"},
+                                           ErrorCase{"tap Gadget 1e9", "HOLD must be in [0, 3600]"},
+                                           ErrorCase{"tap Gadget nan", "HOLD"},
+                                           ErrorCase{"set Gadget Counter.value 1e39", "expected an integer"},
+                                           ErrorCase{"set Gadget Counter.value 3e9", "expected an integer"},
+                                           // Object references by "#ID" that name nothing.
+                                           ErrorCase{"set Gadget Counter.target \"#abc\"", "names no object"},
+                                           ErrorCase{"set Gadget Counter.target \"#\"", "names no object"},
+                                           ErrorCase{"set Gadget Counter.target \"#99999999999999999999\"", "names no object"},
+                                           ErrorCase{"set Gadget Counter.target \"#-1\"", "names no object"},
+                                           ErrorCase{"setglobal Statics.Target \"#abc\"", "names no object"},
+                                           ErrorCase{"setglobal Statics.Target \"#123456789012345678901\"", "names no object"},
+                                           ErrorCase{"inspect #99999999999999999999", "no object"},
+                                           // White space of any kind alone is no command.
+                                           ErrorCase{"\v", "empty command"}, ErrorCase{"\f", "empty command"},
+                                           ErrorCase{" \t\v\f ", "empty command"}),
                          [](const auto& info) {
                            std::string name = info.param.line;
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name + "_" + std::to_string(info.index);
                          });
+
+// A tiny frame time must not turn a short wait into an endless one.
+TEST_F(DriverFixture, waitOfTooManyFrames_should_beRefusedAtOnce) {
+  ctx.dt = 1e-4f;
+  const Json a = Run("wait 5000");
+  EXPECT_FALSE(a["ok"].get<bool>());
+  EXPECT_NE(a["error"].get<std::string>().find("would run more than 10000000 frames"), std::string::npos) << a.dump();
+  EXPECT_EQ(Time::frameCount, 0) << "refused before running any frame";
+  const Json b = Run("wait 0.01");
+  EXPECT_TRUE(b["ok"].get<bool>()) << b.dump();
+}
+
+// A "#ID" reference that is well formed reaches the object, in set and setglobal alike.
+TEST_F(DriverFixture, hashReference_should_resolveAWellFormedId) {
+  SceneObject& o = ctx.world.CreateObject("Gadget");
+  Counter* counter = o.AddComponent<Counter>();
+  const std::string ref = "\"#" + std::to_string(o.Id().Packed()) + "\"";
+  EXPECT_TRUE(Run("set Gadget Counter.target " + ref)["ok"].get<bool>());
+  EXPECT_EQ(counter->target.Get(), &o);
+  EXPECT_TRUE(Run("setglobal Statics.Target " + ref)["ok"].get<bool>());
+  EXPECT_EQ(Statics::Target.Get(), &o);
+  Statics::Target.Reset();
+}
 
 TEST_F(DriverFixture, globals_should_read_and_write_static_members) {
   EXPECT_EQ(Run("global Statics.Score")["value"].get<int>(), 3);
@@ -129,7 +180,8 @@ TEST(DriverExecutable, headless_driver_should_answer_each_line_with_json) {
   const fs::path dir = fs::temp_directory_path() / ("cc-driver-" + std::to_string(::getpid()));
   fs::create_directories(dir / "content" / "scenes");
   std::ofstream(dir / "content" / "scenes" / "Only.json") << R"({"objects": [{"name": "Hello"}]})";
-  std::ofstream(dir / "commands") << "scene\nstep 2\nfind name=Hello\nbogus\nquit\nstep 1\n";
+  // Lines of white space only (vertical tab and form feed too) are skipped without an answer.
+  std::ofstream(dir / "commands") << "scene\n\v\n \f\t\r\nstep 2\nfind name=Hello\nbogus\nquit\nstep 1\n";
   const std::string cmd = std::string(CC_APP_PATH) + " --headless --driver --content-dir " + (dir / "content").string() +
                           " --data-dir " + (dir / "data").string() + " < " + (dir / "commands").string() + " > " +
                           (dir / "out").string() + " 2>/dev/null";

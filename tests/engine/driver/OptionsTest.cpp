@@ -28,6 +28,12 @@ TEST(Options, good_values_should_be_taken) {
   EXPECT_EQ(o.probeUrl, "http://127.0.0.1:9/");
 }
 
+TEST(Options, bounds_of_the_frame_time_should_be_taken) {
+  EXPECT_FLOAT_EQ(Parse({"--dt", "0.0001"}).dt, 0.0001f);
+  EXPECT_FLOAT_EQ(Parse({"--dt", "1"}).dt, 1.0f);
+  EXPECT_FLOAT_EQ(Parse({"--demo-seconds", "1000000"}).demoSeconds, 1e6f);
+}
+
 struct BadCase {
   std::vector<const char*> args;
   const char* fragment;
@@ -45,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                          ::testing::Values(BadCase{{"--dt", "0"}, "--dt"}, BadCase{{"--dt", "fast"}, "--dt"},
                                            BadCase{{"--dt", "nan"}, "--dt"}, BadCase{{"--seed", "-3"}, "--seed"},
                                            BadCase{{"--seed", "12x"}, "--seed"}, BadCase{{"--scene"}, "needs a value"},
+                                           BadCase{{"--dt", "1e-30"}, "--dt must be a number of seconds in [0.0001, 1]"},
+                                           BadCase{{"--dt", "0.00005"}, "--dt"}, BadCase{{"--dt", "1.5"}, "--dt"},
+                                           BadCase{{"--demo-seconds", "1e30"}, "--demo-seconds"},
+                                           BadCase{{"--demo-seconds", "inf"}, "--demo-seconds"},
                                            BadCase{{"--fly"}, "unknown option"}));
 
 }  // namespace

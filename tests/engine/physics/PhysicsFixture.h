@@ -1,5 +1,6 @@
 #pragma once
 // A world with physics, helpers that build colliders, and a component recording trigger calls.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,13 @@ namespace cc::test {
 /// Records trigger calls as "enter:<other object>" / "exit:<other object>".
 struct TriggerLog : Component {
   std::vector<std::string> events;
-  void OnTriggerEnter(Collider& other) override { events.push_back("enter:" + other.Object().Name()); }
-  void OnTriggerExit(Collider& other) override { events.push_back("exit:" + other.Object().Name()); }
+  std::function<void(const std::string&)> onEvent;  // also told each event (outlives the component)
+  void OnTriggerEnter(Collider& other) override { Note("enter:" + other.Object().Name()); }
+  void OnTriggerExit(Collider& other) override { Note("exit:" + other.Object().Name()); }
+  void Note(const std::string& e) {
+    events.push_back(e);
+    if (onEvent) onEvent(e);
+  }
 };
 
 class PhysicsFixture : public ::testing::Test {

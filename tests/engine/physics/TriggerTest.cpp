@@ -120,31 +120,38 @@ TEST_P(TriggerPairTest, step_should_ReportOnlyPairsWithATriggerAndAMover) {
 INSTANTIATE_TEST_SUITE_P(Cases, TriggerPairTest, ::testing::ValuesIn(kPairCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ways a collider stops taking part while inside: each ends the overlap with one exit to the zone.
+// Ways a collider stops taking part while inside: each ends the overlap with one exit to the zone,
+// and to the leaving collider's own object too while that object is still there and active.
 struct LeaveCase {
   const char* name;
   std::function<void(SceneObject&)> leave;
+  bool ownObjectHears;
 };
 
 class TriggerLeaveTest : public TriggerTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 const LeaveCase kLeaveCases[] = {
-    {"destroyed", [](SceneObject& o) { Destroy(&o); }},
-    {"colliderDisabled", [](SceneObject& o) { o.GetComponent<Collider>()->SetEnabled(false); }},
-    {"objectDeactivated", [](SceneObject& o) { o.SetActive(false); }},
-    {"colliderDestroyed", [](SceneObject& o) { Destroy(o.GetComponent<Collider>()); }},
+    {"destroyed", [](SceneObject& o) { Destroy(&o); }, false},
+    {"colliderDisabled", [](SceneObject& o) { o.GetComponent<Collider>()->SetEnabled(false); }, true},
+    {"objectDeactivated", [](SceneObject& o) { o.SetActive(false); }, false},
+    {"colliderDestroyed", [](SceneObject& o) { Destroy(o.GetComponent<Collider>()); }, true},
 };
 
 TEST_P(TriggerLeaveTest, leavingWhileInside_should_SendOneExitToTheSurvivor) {
   SceneObject& mover = MakeBox("Mover", Vec3(-10, 0, 0), Vec3(1.0f));
+  auto* moverLog = mover.AddComponent<TriggerLog>();
+  std::vector<std::string> heard;
+  moverLog->onEvent = [&heard](const std::string& e) { heard.push_back(e); };
   world.RunStartPass();
   mover.GetTransform().SetPosition(Vec3(0.0f));
   Step();
   ASSERT_EQ(zoneLog->events, (Events{"enter:Mover"}));
+  ASSERT_EQ(heard, (Events{"enter:Zone"}));
 
   GetParam().leave(mover);
   world.Frame(kStep);  // destruction takes effect at the end of this frame
   EXPECT_EQ(zoneLog->events, (Events{"enter:Mover", "exit:Mover"}));
+  EXPECT_EQ(heard, GetParam().ownObjectHears ? (Events{"enter:Zone", "exit:Zone"}) : (Events{"enter:Zone"}));
   Step(2);
   EXPECT_EQ(zoneLog->events, (Events{"enter:Mover", "exit:Mover"}));
   EXPECT_EQ(Physics().OverlapCount(), 0u);

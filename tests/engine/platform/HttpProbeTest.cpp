@@ -61,17 +61,26 @@ TEST_F(HttpProbeTest, closedPort_should_beATransportError) {
 }
 
 // A server that accepts and never answers: the probe keeps running across polls, each of which
-// returns at once, and ends with a time-out once the total time-out has passed.
-TEST_F(HttpProbeTest, silentServer_should_runUntilTheTotalTimeOut) {
+// returns at once (with time-outs far beyond what a loaded machine could take for ten polls)...
+TEST_F(HttpProbeTest, silentServer_should_keepTheProbeRunningAcrossPolls) {
+  test::LoopbackHttpServer server(0);
+  ASSERT_NE(server.Port(), 0);
+  HttpProbe probe;
+  probe.Start(server.Url(), 60.0, 60.0);
+  for (int frame = 0; frame < 10; ++frame) {
+    probe.Poll();
+    ASSERT_EQ(probe.State(), HttpProbeState::Running) << "frame " << frame;
+  }
+  probe.Cancel();
+}
+
+// ...and ends with a time-out once the total time-out has passed, never before it.
+TEST_F(HttpProbeTest, silentServer_should_endWithATimeOut) {
   test::LoopbackHttpServer server(0);
   ASSERT_NE(server.Port(), 0);
   HttpProbe probe;
   const auto started = Clock::now();
   probe.Start(server.Url(), 0.5, 0.5);
-  for (int frame = 0; frame < 10; ++frame) {
-    probe.Poll();
-    ASSERT_EQ(probe.State(), HttpProbeState::Running) << "frame " << frame;
-  }
   PollUntilDone(probe);
 
   ASSERT_EQ(probe.State(), HttpProbeState::Done);

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
+#include <optional>
 
 #include "PlatformTestSupport.h"
 
@@ -194,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another connection holds the write lock, so every write fails: one message, no exception, and
-// the session still reads what it wrote; once the lock is gone writes reach the file again.
+// the session still reads what it wrote; once the lock is gone the next write saves every value
+// that waited, and a second message says so.
 TEST_F(PrefsFile, failedWrites_should_beReportedOnceAndPlayGoOn) {
   PrefsSettings settings;
   settings.busyTimeoutMs = 0;
@@ -217,14 +224,23 @@ TEST_F(PrefsFile, failedWrites_should_beReportedOnceAndPlayGoOn) {
   EXPECT_EQ(prefs.GetInt("_TaskID"), 2);
   EXPECT_EQ(prefs.GetString("_BackPack"), "1:2;");
 
+  EXPECT_TRUE(prefs.SavingFails());
+  EXPECT_FALSE(prefs.IsDurable("_BackPack"));
+
   ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(locker);
-  prefs.SetInt("_TaskID", 3);
-  prefs.Close();
+  ::testing::internal::CaptureStderr();
+  prefs.SetInt("_Money", 3);
+  const std::string recovered = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(recovered.find("saving works again"), std::string::npos) << recovered;
+  EXPECT_FALSE(prefs.SavingFails());
+  EXPECT_TRUE(prefs.IsDurable("_BackPack"));
 
-  Prefs reopened(mFile);
-  EXPECT_EQ(reopened.GetInt("_TaskID"), 3);
-  EXPECT_FALSE(reopened.Has("_BackPack"));  // its write never reached the file
+  // Read from another connection while the writer is still open: the values are in the file.
+  Prefs reader(mFile);
+  EXPECT_EQ(reader.GetInt("_TaskID"), 2);
+  EXPECT_EQ(reader.GetString("_BackPack"), "1:2;");
+  EXPECT_EQ(reader.GetInt("_Money"), 3);
 }
 
 TEST_F(PrefsFile, unopenableFile_should_fallBackToMemoryWithAMessage) {
@@ -257,6 +273,197 @@ TEST_F(PrefsFile, instance_should_beInMemoryUntilOpenDefault) {
   prefs.Close();
   EXPECT_FALSE(prefs.IsPersistent());
   EXPECT_EQ(Prefs(mFile).GetInt("_Money"), 20);
+}
+
+// The store's own connection commits with a full sync: asked of that connection, since a second
+// connection has its own setting.
+TEST_F(PrefsFile, storeConnection_should_commitWithAFullSync) {
+  Prefs prefs(mFile);
+  EXPECT_EQ(prefs.SynchronousLevel(), 2);
+  prefs.SetInt("_Money", 1);
+  EXPECT_TRUE(prefs.IsDurable("_Money"));
+  EXPECT_FALSE(prefs.SavingFails());
+
+  Prefs memory;
+  memory.SetInt("_Money", 1);
+  EXPECT_FALSE(memory.IsDurable("_Money")) << "nothing in memory is durable";
+  EXPECT_FALSE(memory.SavingFails()) << "a store without a file has nothing to fail at";
+}
+
+// SQLite keeps a NaN as NULL; it must read back as the NaN it was, not as 0.
+TEST_F(PrefsFile, storedNaN_should_readBackAsNaN) {
+  Prefs(mFile).SetFloat("Sensitivity", std::numeric_limits<float>::quiet_NaN());
+  Prefs prefs(mFile);
+  EXPECT_EQ(prefs.TypeOf("Sensitivity"), PrefType::Float);
+  EXPECT_TRUE(std::isnan(prefs.GetFloat("Sensitivity", 1.0f)));
+}
+
+// Holds the write lock of a store file from a second connection, as another process would.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::filesystem::path& file) {
+    sqlite3_open(file.c_str(), &mDb);
+    Take();
+  }
+  ~WriteLock() {
+    Release();
+    sqlite3_close(mDb);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  void Take() { mHeld = sqlite3_exec(mDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+  void Release() {
+    if (mHeld) sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    mHeld = false;
+  }
+  bool Held() const { return mHeld; }
+
+ private:
+  sqlite3* mDb = nullptr;
+  bool mHeld = false;
+};
+
+// Values that could not be saved are written by Update() once the retry time has passed, with no
+// further write, and by the destructor at exit; a delete waits and is retried the same way.
+TEST_F(PrefsFile, unsavedValues_should_beRetriedByUpdateAndAtExit) {
+  PrefsSettings settings;
+  settings.busyTimeoutMs = 0;
+  settings.retrySeconds = 0.0;
+  Prefs(mFile).SetInt("gone", 1);
+  ::testing::internal::CaptureStderr();
+  {
+    Prefs prefs(mFile, settings);
+    WriteLock lock(mFile);
+    ASSERT_TRUE(lock.Held());
+    prefs.SetInt("_Money", 7);
+    prefs.Delete("gone");
+    prefs.Update();
+    EXPECT_TRUE(prefs.SavingFails());
+    EXPECT_EQ(prefs.UnsavedCount(), 2u);
+    EXPECT_EQ(prefs.GetInt("_Money"), 7);
+    EXPECT_FALSE(prefs.Has("gone"));
+
+    lock.Release();
+    prefs.Update();
+    EXPECT_FALSE(prefs.SavingFails());
+    EXPECT_TRUE(prefs.IsDurable("_Money"));
+
+    lock.Take();
+    ASSERT_TRUE(lock.Held());
+    prefs.SetInt("_TaskID", 5);
+    EXPECT_FALSE(prefs.IsDurable("_TaskID"));
+    lock.Release();
+  }  // the store ends here, as at exit
+  ::testing::internal::GetCapturedStderr();
+  Prefs reopened(mFile);
+  EXPECT_EQ(reopened.GetInt("_Money"), 7);
+  EXPECT_EQ(reopened.GetInt("_TaskID"), 5);
+  EXPECT_FALSE(reopened.Has("gone"));
+}
+
+TEST_F(PrefsFile, update_should_waitForTheRetryTime) {
+  PrefsSettings settings;
+  settings.busyTimeoutMs = 0;
+  settings.retrySeconds = 3600.0;
+  Prefs prefs(mFile, settings);
+  WriteLock lock(mFile);
+  ::testing::internal::CaptureStderr();
+  prefs.SetInt("_Money", 7);
+  ::testing::internal::GetCapturedStderr();
+  lock.Release();
+  prefs.Update();
+  EXPECT_TRUE(prefs.SavingFails()) << "retried before its time";
+  EXPECT_TRUE(prefs.Flush());
+  EXPECT_FALSE(prefs.SavingFails());
+}
+
+// A store whose folder cannot be made keeps the session's values and writes them once it can.
+TEST_F(PrefsFile, unopenedFile_should_beOpenedAndWrittenOnceItCanBe) {
+  std::ofstream(mDir / "blocker") << "a file where a folder should be";
+  const std::filesystem::path file = mDir / "blocker" / "prefs.sqlite3";
+  ::testing::internal::CaptureStderr();
+  Prefs prefs;
+  EXPECT_FALSE(prefs.Open(file));
+  prefs.SetInt("_TaskID", 2);
+  EXPECT_TRUE(prefs.SavingFails());
+  EXPECT_EQ(prefs.GetInt("_TaskID"), 2);
+  EXPECT_FALSE(prefs.Flush());
+  std::filesystem::remove(mDir / "blocker");
+  EXPECT_TRUE(prefs.Flush());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(prefs.IsPersistent());
+  EXPECT_FALSE(prefs.SavingFails());
+  EXPECT_EQ(Prefs(file).GetInt("_TaskID"), 2);
+}
+
+// Runs `body` in a child process that sees `dir` as a read-only mount (root or not, as with a
+// read-only medium). The child reports a failed check as text; an empty result means it passed.
+// nullopt: this system lets no process make a private mount, and the case cannot be run.
+std::optional<std::string> InReadOnlyMount(const std::filesystem::path& dir,
+                                           const std::function<std::string(const std::function<bool(bool)>&)>& body) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == -1) return "no fork";
+  if (child == 0) {
+    close(pipeFds[0]);
+    const bool isolated = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                          mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    // `writable(false)` makes the folder read-only, `writable(true)` writable again.
+    auto writable = [&](bool on) {
+      const unsigned long flags = MS_REMOUNT | MS_BIND | (on ? 0 : MS_RDONLY);
+      return mount(nullptr, dir.c_str(), nullptr, flags, nullptr) == 0;
+    };
+    if (!isolated || !writable(false)) _exit(77);
+    const std::string failure = body(writable);
+    if (write(pipeFds[1], failure.data(), failure.size()) < 0) _exit(2);
+    _exit(failure.empty() ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return out.empty() ? "the child died" : out;
+  return std::string();
+}
+
+// A store on a read-only folder still shows its saved progress; new values wait in memory, the HUD
+// is told, and they are written as soon as the folder can be written again.
+TEST_F(PrefsFile, readOnlyStore_should_loadProgressAndWriteOnceItCan) {
+  {
+    Prefs prefs(mFile);
+    prefs.SetFloat("Sensitivity", 2.5f);
+    prefs.SetInt("_Money", 40);
+  }
+  const auto result = InReadOnlyMount(mDir.Path(), [&](const std::function<bool(bool)>& writable) -> std::string {
+    ::testing::internal::CaptureStderr();
+    Prefs prefs(mFile);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    if (!prefs.IsPersistent() || !prefs.IsReadOnly()) return "not opened read-only: " + log;
+    if (prefs.GetFloat("Sensitivity") != 2.5f || prefs.GetInt("_Money") != 40) return "saved progress hidden";
+    if (log.find("cannot be written") == std::string::npos) return "no message: " + log;
+    ::testing::internal::CaptureStderr();
+    prefs.SetInt("_Money", 41);
+    ::testing::internal::GetCapturedStderr();
+    if (prefs.GetInt("_Money") != 41) return "the new value is not seen";
+    if (!prefs.SavingFails() || prefs.IsDurable("_Money")) return "the failure is not told";
+    if (!prefs.IsDurable("Sensitivity")) return "a value in the file counts as unsaved";
+    if (!writable(true)) return "could not remount";
+    ::testing::internal::CaptureStderr();
+    const bool flushed = prefs.Flush();
+    ::testing::internal::GetCapturedStderr();
+    if (!flushed || prefs.IsReadOnly() || prefs.SavingFails()) return "not written once writable";
+    return "";
+  });
+  if (!result) GTEST_SKIP() << "no private read-only mount can be made here";
+  EXPECT_EQ(*result, "");
+  Prefs reopened(mFile);
+  EXPECT_EQ(reopened.GetInt("_Money"), 41);
+  EXPECT_EQ(reopened.GetFloat("Sensitivity"), 2.5f);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ using Catalogue::Kind;
 struct ContentNames {
   std::set<std::string> names, tags, layers, types, strings;
   std::vector<std::string> unreadable;
+  int files = 0;   // JSON files read
+  int scenes = 0;  // of them under scenes/
 };
 
 void Collect(const Json& j, ContentNames& out) {
@@ -56,6 +58,8 @@ const ContentNames& Scan() {
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (it->path().extension() != ".json") continue;
+      ++n.files;
+      if (it->path().parent_path().filename() == "scenes") ++n.scenes;
       std::ifstream in(it->path());
       std::stringstream ss;
       ss << in.rdbuf();
@@ -98,10 +102,14 @@ const char* KindName(Kind k) {
 }
 
 TEST(Catalogue, contentFiles_should_allParse) {
+  // A content folder that is not found scans nothing, and nothing would fail below.
+  ASSERT_GT(Scan().files, 0) << "no content files under " << cc::Content::Root();
+  EXPECT_GT(Scan().scenes, 0) << "no scene files under " << cc::Content::Root() << "/scenes";
   EXPECT_TRUE(Scan().unreadable.empty()) << Scan().unreadable.front();
 }
 
 TEST(Catalogue, everyEntryDueNow_should_resolveToContent) {
+  ASSERT_GT(Scan().files, 0) << "no content files under " << cc::Content::Root();
   std::vector<std::string> pendingButPresent;
   for (const Catalogue::Entry& e : Catalogue::Entries()) {
     const bool found = Resolves(e);

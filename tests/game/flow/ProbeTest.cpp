@@ -1,8 +1,11 @@
 // The main menu's connectivity probe against a loopback server: labels, the flag and the
 // advertising objects, polled frame by frame.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FlowFixture.h"
 
@@ -21,8 +24,36 @@ struct ProbeCase {
   bool online;
 };
 
+// Loopback requests must never go through a proxy from the environment (curl reads these).
+class NoProxy {
+ public:
+  NoProxy() {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      if (const char* v = std::getenv(name)) mSaved.emplace_back(name, v);
+      unsetenv(name);
+    }
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+      if (const char* v = std::getenv(name)) mSaved.emplace_back(name, v);
+      else mUnset.emplace_back(name);
+      setenv(name, "127.0.0.1,localhost", 1);
+    }
+  }
+  ~NoProxy() {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    for (const auto& name : mUnset) unsetenv(name.c_str());
+    for (const auto& [name, value] : mSaved) setenv(name.c_str(), value.c_str(), 1);
+  }
+  NoProxy(const NoProxy&) = delete;
+  NoProxy& operator=(const NoProxy&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> mSaved;
+  std::vector<std::string> mUnset;
+};
+
 class ProbeTest : public FlowTest, public ::testing::WithParamInterface<ProbeCase> {
  protected:
+  NoProxy mNoProxy;
   /// Runs menu frames until the version label changes from its content text (at most ~10 s of
   /// real time, for the network); true when it changed.
   bool StepUntilProbed() {
@@ -64,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ProbeTest,
                                            ProbeCase{"NotFound", 404, true}, ProbeCase{"Refused", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using PendingProbeTest = FlowTest;
+class PendingProbeTest : public FlowTest {
+ protected:
+  NoProxy mNoProxy;
+};
 
 // A server that never answers: the menu goes on (reveal at 5 s, start sequence), and leaving the
 // menu abandons the probe without recording anything.

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "engine/content/Content.h"
 #include "engine/core/World.h"
@@ -97,17 +98,23 @@ TEST_F(LoadGameTest, firstRun_should_startAtStageZeroWithNothing) {
   EXPECT_TRUE(ObjectsGL::_BackPack->empty());
 }
 
-// Stored values are trusted, except an infinite sensitivity. (The store cannot hold NaN.)
-TEST_F(LoadGameTest, storedSensitivity_should_beTakenUnclampedUnlessNotFinite) {
-  const std::pair<float, float> cases[] = {
-      {0.05f, 0.05f},
-      {25.0f, 25.0f},
-      {std::numeric_limits<float>::infinity(), 1.0f},
-      {-std::numeric_limits<float>::infinity(), 1.0f},
+// A stored sensitivity outside the settings panel's range 0.1 to 10 is brought to the nearest
+// bound; one that is missing, not a number (kept by the store as NULL) or infinite to the default.
+// Each value is read back from the file, as at the next start.
+TEST_F(LoadGameTest, storedSensitivity_should_beBroughtIntoTheSettingsRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::optional<float> missing;
+  const std::pair<std::optional<float>, float> cases[] = {
+      {2.5f, 2.5f}, {0.1f, 0.1f},   {10.0f, 10.0f},   {0.05f, 0.1f}, {0.0f, 0.1f},
+      {-3.0f, 0.1f}, {25.0f, 10.0f}, {1e37f, 10.0f},   {3e38f, 10.0f}, {inf, 1.0f},
+      {-inf, 1.0f},  {std::numeric_limits<float>::quiet_NaN(), 1.0f}, {missing, 1.0f},
   };
   for (const auto& [stored, expected] : cases) {
-    SCOPED_TRACE(stored);
-    Store().SetFloat("Sensitivity", stored);
+    SCOPED_TRACE(stored ? std::to_string(*stored) : "missing");
+    if (stored) Store().SetFloat("Sensitivity", *stored);
+    else Store().Delete("Sensitivity");
+    Store().Close();
+    ASSERT_TRUE(Store().Open(mDir / "prefs.sqlite3"));
     FPSController::Sensitivity = 3.0f;
     cc::World map;
     map.CreateObject("GameStart").AddComponent<LoadGame>();
