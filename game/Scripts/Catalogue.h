@@ -57,8 +57,9 @@ inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
 inline constexpr std::string_view SoundKick = "Sounds/Kick";
 // Composed into scenes by the content, never created by code: the map start-up object.
 inline constexpr std::string_view GameStart = "Map/GameStart";
-// ... and the antagonist with its patrol points.
+// ... the antagonist with its patrol points, and the traffic registry.
 inline constexpr std::string_view Antagonist = "Map/Antagonist";
+inline constexpr std::string_view Traffic = "Map/Traffic";
 // ... and the pedestrian registry with the weapon shop.
 inline constexpr std::string_view MapPeople = "Map/People";
 
@@ -156,20 +157,21 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
     add(Kind::Template, Templates::Antagonist, now);
+    add(Kind::Template, Templates::Traffic, now);
     add(Kind::Template, Templates::MapPeople, now);
-    add(Kind::Template, Templates::HandCarDoor, later);
-    add(Kind::Template, Templates::CanvasCarControll, later);
+    add(Kind::Template, Templates::HandCarDoor, now);
+    add(Kind::Template, Templates::CanvasCarControll, now);
     add(Kind::Template, Templates::BackPack, later);
     add(Kind::Template, Templates::BackPackItem, later);
     add(Kind::Template, Templates::ShootIco, later);
-    add(Kind::Template, Templates::CameraCar, later);
+    add(Kind::Template, Templates::CameraCar, now);
     for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), later);
     add(Kind::Template, Templates::GrenadeDrop, later);
     add(Kind::Template, Templates::Money, now);
     add(Kind::Template, Templates::ArrowToTask, now);
-    add(Kind::Template, Templates::CarRigidBody, later);
+    add(Kind::Template, Templates::CarRigidBody, now);
     add(Kind::Template, Templates::PeopleRigidBody, now);
-    for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), later);
+    for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), now);
     for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), now);
     add(Kind::Template, Templates::PeopleGangster, now);
     for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), now);
@@ -187,8 +189,8 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Tag, Tags::Player, now);
     add(Kind::Tag, Tags::Spawn, now);
     add(Kind::Tag, Tags::Bots, now);
-    add(Kind::Tag, Tags::Car, later);
-    add(Kind::Tag, Tags::TriggerSpawn, later);
+    add(Kind::Tag, Tags::Car, now);
+    add(Kind::Tag, Tags::TriggerSpawn, now);
     add(Kind::Tag, Tags::DestroyObjects, later);
 
     add(Kind::Layer, Layers::IgnoreRaycast, now);
@@ -196,7 +198,7 @@ inline const std::vector<Entry>& Entries() {
     for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Attack}) add(Kind::AnimationParameter, p, now);
     for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, now);
 
-    add(Kind::CarName, Cars::Car43, later);
+    add(Kind::CarName, Cars::Car43, now);
     add(Kind::CarName, Cars::Car71, later);
 
     add(Kind::ObjectName, Objects::Spawn, now);

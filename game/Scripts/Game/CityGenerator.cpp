@@ -13,6 +13,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
 #include "Scripts/Game/PeopleSpawnPoints.h"
+#include "Scripts/Game/TrafficPlaces.h"
 
 using namespace cc;
 
@@ -215,6 +216,7 @@ void CityGenerator::Generate() {
   strip({outerWest, south, west, north}, false, exitsWest);
   strip({east, south, outerEast, north}, false, exitsEast);
   PeopleSpawnPoints::Place(*this, *mPlots);
+  TrafficPlaces::Make(*this, *mRoads, xs, zs);
 
   mRoads = mPlots = mBuildings = mFurniture = nullptr;
 }
