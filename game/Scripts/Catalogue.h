@@ -199,15 +199,15 @@ inline const std::vector<Entry>& Entries() {
     for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, now);
 
     add(Kind::CarName, Cars::Car43, now);
-    add(Kind::CarName, Cars::Car71, later);
+    add(Kind::CarName, Cars::Car71, now);
 
     add(Kind::ObjectName, Objects::Spawn, now);
     add(Kind::ObjectName, Objects::Canvas, now);
 
     add(Kind::MapObject, MapObjects::PhoneIco, now);
     add(Kind::MapObject, MapObjects::TaskCircle, now);
-    add(Kind::MapObject, MapObjects::TaskCars43, later);
-    add(Kind::MapObject, MapObjects::TaskSort1, later);
+    add(Kind::MapObject, MapObjects::TaskCars43, now);
+    add(Kind::MapObject, MapObjects::TaskSort1, now);
     add(Kind::MapObject, MapObjects::Task4trigger, now);
     add(Kind::MapObject, MapObjects::TeleportShop, now);
     return e;
