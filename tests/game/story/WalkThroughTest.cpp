@@ -41,6 +41,24 @@ class WalkThroughTest : public ::testing::Test {
     app.Must("load Map0");
     app.Must("step 1");
   }
+  cc::Vec3 PlayerPosition() {
+    const Json p = app.Must("inspect " + std::to_string(app.One("name=Player")))["components"]["Transform"]["position"];
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+  }
+  /// Moves an object (a car the player drives carries the player along) and runs three frames.
+  void MoveObject(uint64_t id, float x, float y, float z) {
+    app.Must("set " + std::to_string(id) + " Transform.position " + Position(x, y, z));
+    app.Must("step 3");
+  }
+  /// Walks up to the car's side and taps the door icon that appears.
+  void GetInto(uint64_t car) {
+    const Json p = app.Must("inspect " + std::to_string(car))["components"]["Transform"]["position"];
+    PutPlayerAt(p[0].get<float>() + 1.8f, 0.2f, p[2].get<float>());
+    app.Must("step 3");
+    app.Must("click HandCarDoor");
+    app.Must("step 3");
+    EXPECT_EQ(app.Field(car, "Car", "_PlayerControll"), true);
+  }
   /// A money pick-up worth `cols` in front of the player, tapped up.
   void PickUpMoney(int cols, cc::Vec3 at) {
     const uint64_t money = app.Must("spawn Objects/Money " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
@@ -83,11 +101,20 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   EXPECT_EQ(app.Count("type=TaskUpdate1"), 1);
   ExpectPoint(ArrowPoint(), -205.2959f, 0.299962f, -208.6432f);
 
-  // Stage 1: money picked up in the street (as pedestrians drop it, and as deliveries pay it).
-  PickUpMoney(999, {11.87822f, 1.0f, 12.8f});
+  // Stage 1: a black sports car delivered to the yard pays 200 and sets the player down...
+  const uint64_t yard = app.One("type=TaskCars43");
+  const uint64_t sportsCar = app.Field(yard, "TaskCars43", "_Car1").get<uint64_t>();
+  GetInto(sportsCar);
+  MoveObject(sportsCar, -220.0f, 0.3f, -223.0f);
+  EXPECT_EQ(app.Global("ObjectsGL._Money"), 200);
+  EXPECT_TRUE(app.Global("ObjectsGL._CanvasCarControll").is_null()) << "out of the car";
+  app.Must("wait 1.1");
+  EXPECT_NE(app.Field(yard, "TaskCars43", "_Car1"), Json(sportsCar)) << "a new one waits";
+  // ...and money picked up in the street makes up the rest.
+  PickUpMoney(799, PlayerPosition() + cc::Vec3(0.0f, 0.9f, 1.5f));
   EXPECT_EQ(app.Global("ObjectsGL._Money"), 999);
   EXPECT_EQ(Stage(), 1);
-  PickUpMoney(1, {11.87822f, 1.0f, 12.8f});
+  PickUpMoney(1, PlayerPosition() + cc::Vec3(0.0f, 0.9f, 1.5f));
   EXPECT_EQ(app.Global("ObjectsGL._Money"), 1000);
   EXPECT_EQ(Stage(), 2);
   EXPECT_EQ(SavedStage(), 2);
@@ -117,11 +144,28 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   EXPECT_EQ(app.Count("type=TaskUpdate3"), 1);
   ExpectPoint(ArrowPoint(), -103.62f, 0.150049f, 14.43f);
 
-  // Stage 3 ends in the ambulance; here the map is restarted in stage 4 as after a death there.
-  app.Must("prefs set _TaskID int 4");
+  // Stage 3: the ambulance behind the hospital gate, taken and driven.
+  const uint64_t ambulance = app.One("name=Car71");
+  GetInto(ambulance);
+  app.Must("step 50");
+  EXPECT_EQ(Stage(), 4);
+  EXPECT_EQ(SavedStage(), 4);
+  EXPECT_TRUE(app.Shows(English(18)));
+  ExpectPoint(ArrowPoint(), -38.97f, 0.17f, -320.87f);
+  EXPECT_EQ(app.Count("type=TaskUpdate3"), 0);
+  // Out of town: the police block opens for the ambulance.
+  EXPECT_EQ(app.Count("name=Barrier"), 1);
+  MoveObject(ambulance, -40.0f, 0.3f, -280.0f);
+  MoveObject(ambulance, -40.0f, 0.3f, -293.5f);
+  EXPECT_EQ(app.Count("name=Barrier"), 0);
+  EXPECT_EQ(app.Count("type=TaskSort1"), 0);
+
+  // A restart in stage 4 (as after a death there): the block is closed again, the briefing and the
+  // arrow come back, no watcher.
   LoadMap();
   EXPECT_EQ(Stage(), 4);
   EXPECT_EQ(app.Count("type=TaskCircle"), 0) << "the marker is gone from stage 2 on";
+  EXPECT_EQ(app.Count("name=Barrier"), 1);
   app.Must("wait 10.2");
   EXPECT_TRUE(app.Shows(English(18)));
   ExpectPoint(ArrowPoint(), -38.97f, 0.17f, -320.87f);
