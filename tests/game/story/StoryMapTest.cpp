@@ -6,9 +6,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/player/Map0World.h"
+#include "Scripts/Bots/Car.h"
+#include "Scripts/Game/AlwaysTask/TaskCars43.h"
 #include "Scripts/Game/PhoneIco.h"
 #include "Scripts/Game/TaskCircle.h"
 #include "Scripts/Game/TaskSort/Task4trigger.h"
+#include "Scripts/Game/TaskSort/TaskSort1.h"
 #include "Scripts/Game/Tasks/MissionSteps.h"
 #include "Scripts/Game/TeleportShop.h"
 
@@ -75,6 +78,53 @@ TEST_F(StoryMapTest, teleports_should_leadOutsideEveryTeleportTrigger) {
     for (TeleportShop* other : teleports)
       EXPECT_FALSE(Contains(other->Object(), target->GetTransform().Position()))
           << t->Object().Name() << " lands in " << other->Object().Name();
+  }
+}
+
+TEST_F(StoryMapTest, deliveryPoint_should_standBesideTheStage1GoalWithTwoSpawnLists) {
+  auto points = W().FindObjectsOfType<TaskCars43>(true);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_LT(cc::Distance(points.front()->GetTransform().Position(), MissionSteps::kGoalStage1), 30.0f);
+  for (const auto* list : {&points.front()->_SpawnsCar1, &points.front()->_SpawnsCar2}) {
+    ASSERT_FALSE(list->empty());
+    for (const cc::ObjectRef& p : *list) {
+      ASSERT_TRUE(p);
+      EXPECT_FALSE(Contains(points.front()->Object(), p.Get()->GetTransform().Position())) << "a car waits away from the yard";
+    }
+  }
+}
+
+TEST_F(StoryMapTest, ambulance_should_waitOpenBehindTheHospitalGateAtAnyDistance) {
+  const auto cars = W().FindObjectsOfType<Car>(true);
+  const auto it = std::find_if(cars.begin(), cars.end(), [](Car* c) { return c->_Name == "Car71"; });
+  ASSERT_NE(it, cars.end());
+  const Car& ambulance = **it;
+  EXPECT_FALSE(ambulance._Lock);
+  EXPECT_EQ(ambulance._DefaultState, 3);
+  EXPECT_TRUE(ambulance._DontDestory);
+  const cc::SceneObject* gate = W().FindByName("HospitalGate");
+  ASSERT_NE(gate, nullptr);
+  EXPECT_GT(ambulance.GetTransform().Position().z, gate->GetTransform().Position().z) << "inside the yard";
+}
+
+TEST_F(StoryMapTest, policeBlock_should_closeTheRoadSouthWithBarrierAndPoliceCar) {
+  auto blocks = W().FindObjectsOfType<TaskSort1>(true);
+  ASSERT_EQ(blocks.size(), 1u);
+  const TaskSort1& block = *blocks.front();
+  ASSERT_TRUE(block._BlockWay);
+  ASSERT_TRUE(block._PoliceCar);
+  const cc::SceneObject* road = W().FindByName("RoadSouth");
+  ASSERT_NE(road, nullptr);
+  EXPECT_LT(std::abs(block._BlockWay.Get()->GetTransform().Position().x - road->GetTransform().Position().x), 1.0f);
+  const auto* barrier = block._BlockWay.Get()->GetComponent<cc::BoxCollider>();
+  ASSERT_NE(barrier, nullptr);
+  EXPECT_FALSE(barrier->isTrigger) << "it blocks";
+  EXPECT_GE(barrier->size.x, 10.0f) << "across the whole road";
+  EXPECT_EQ(block._PoliceCar->_DefaultState, 3);
+  for (const cc::ObjectRef& o : block._DestroyObjects) EXPECT_TRUE(o);
+  for (const cc::ObjectRef& o : block._ActivateObjects) {
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o.Get()->ActiveSelf()) << "shown only once the block is passed";
   }
 }
 
