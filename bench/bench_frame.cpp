@@ -1,5 +1,5 @@
-// Whole-frame cost of the game's map, headless: every component, physics step, navigation and UI,
-// without rendering. The game aims at 160 frames per second, a budget of 6.25 ms per frame.
+// Whole-frame cost of the game's map, headless: every component, physics step, navigation and UI
+// layout, without rendering. The game aims at 160 frames per second, a budget of 6.25 ms per frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,13 +63,19 @@ void WalkFrames(benchmark::State& state, cc::World& world) {
   }
 }
 
-void BM_Map0Frame(benchmark::State& state) {
+// `drawList`: also build the UI draw list (text shaping included), as a windowed frame does before
+// the renderer runs; a headless frame skips it.
+void Map0Frame(benchmark::State& state, bool drawList) {
   auto world = LoadMap(false);
   if (!world) return state.SkipWithError("Map0 did not load");
+  world->SetRendering(drawList);  // no render system exists, so only the UI's draw list is added
   WalkFrames(state, *world);
   state.counters["objects"] = double(world->ObjectCount());
 }
+void BM_Map0Frame(benchmark::State& state) { Map0Frame(state, false); }
+void BM_Map0FrameWithUiDrawList(benchmark::State& state) { Map0Frame(state, true); }
 BENCHMARK(BM_Map0Frame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Map0FrameWithUiDrawList)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// The map with its traffic brought up to the cap of six moving cars around a walking player.
 std::unique_ptr<cc::World> LoadMapAtTrafficCap() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 
 namespace cc {
@@ -397,23 +398,24 @@ struct Recipe {
   const char* name;
   std::vector<float> (*make)();
   bool loopable;
+  float seconds;  // length of what `make` returns (checked by the clip tests)
 };
 
 const Recipe kRecipes[] = {
-    {"gunshot", &Gunshot, false},
-    {"footstep1", [] { return Footstep(1, 1.0f); }, false},
-    {"footstep2", [] { return Footstep(2, 1.12f); }, false},
-    {"engine", &Engine, true},
-    {"coins", &Coins, false},
-    {"bag", &Bag, false},
-    {"eating", &Eating, false},
-    {"death", &Death, false},
-    {"horror", &Horror, true},
-    {"kick", &Kick, false},
-    {"chase", &Chase, false},
-    {"ambience", &Ambience, true},
-    {"explosion", &Explosion, false},
-    {"click", &Click, false},
+    {"gunshot", &Gunshot, false, 0.6f},
+    {"footstep1", [] { return Footstep(1, 1.0f); }, false, 0.22f},
+    {"footstep2", [] { return Footstep(2, 1.12f); }, false, 0.22f},
+    {"engine", &Engine, true, 1.0f},
+    {"coins", &Coins, false, 0.7f},
+    {"bag", &Bag, false, 0.42f},
+    {"eating", &Eating, false, 0.9f},
+    {"death", &Death, false, 1.6f},
+    {"horror", &Horror, true, 8.0f},
+    {"kick", &Kick, false, 0.3f},
+    {"chase", &Chase, false, 8.5f},
+    {"ambience", &Ambience, true, 6.0f},
+    {"explosion", &Explosion, false, 2.2f},
+    {"click", &Click, false, 0.06f},
 };
 
 const Recipe* FindRecipe(std::string_view name) {
@@ -429,7 +431,25 @@ std::map<std::string, std::unique_ptr<AudioClip>, std::less<>>& Cache() {
   return cache;
 }
 
+// Headless runs have no device, so nothing can hear a clip: built-in names get silence of the
+// recipe's length (playback still takes as long), kept apart from the real clips.
+std::map<std::string, std::unique_ptr<AudioClip>, std::less<>>& SilentCache() {
+  static std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> cache;
+  return cache;
+}
+
 }  // namespace
+
+AudioClip AudioClips::Silent(std::string_view name) {
+  AudioClip clip;
+  clip.name = std::string(name);
+  clip.sampleRate = kRate;
+  if (const Recipe* r = FindRecipe(name)) {
+    clip.samples.assign(size_t(SampleCount(r->seconds)), 0.0f);
+    clip.loopable = r->loopable;
+  }
+  return clip;
+}
 
 AudioClip AudioClips::Synthesize(std::string_view name) {
   AudioClip clip;
@@ -451,6 +471,11 @@ const AudioClip* AudioClips::Get(std::string_view name) {
     if (reported.insert(std::string(name)).second)
       LogWarning("no audio clip named '" + std::string(name) + "'; add a recipe or register it first");
     return nullptr;
+  }
+  if (AudioSystem::Headless()) {
+    auto& silent = SilentCache();
+    if (auto it = silent.find(name); it != silent.end()) return it->second.get();
+    return silent.emplace(std::string(name), std::make_unique<AudioClip>(Silent(name))).first->second.get();
   }
   auto clip = std::make_unique<AudioClip>(Synthesize(name));
   const AudioClip* raw = clip.get();

@@ -28,7 +28,9 @@ struct AudioClip {
 class AudioClips {
  public:
   /// The clip of that name, synthesised on first use and cached; null (with one message per name)
-  /// when no such clip exists. An empty name gives null without a message.
+  /// when no such clip exists. An empty name gives null without a message. In a headless run
+  /// (AudioSystem::Headless()) a built-in recipe not yet made gives its Silent() stand-in instead:
+  /// nothing can hear it, and synthesising costs more than the rest of the start-up.
   static const AudioClip* Get(std::string_view name);
   /// True when Get(name) would find a clip.
   static bool Exists(std::string_view name);
@@ -40,6 +42,9 @@ class AudioClips {
   static const std::vector<std::string>& BuiltInNames();
   /// Synthesises a built-in recipe afresh (not cached); an empty clip for an unknown name.
   static AudioClip Synthesize(std::string_view name);
+  /// Silence as long as the built-in recipe's sound, with its loop flag (not cached); an empty clip
+  /// for an unknown name.
+  static AudioClip Silent(std::string_view name);
 };
 
 /// Clip references in content are clip names; they read back as the name (null when none).

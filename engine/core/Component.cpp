@@ -5,6 +5,13 @@
 
 namespace cc {
 
+namespace detail {
+uint32_t NextComponentClassId() {
+  static uint32_t next = 0;
+  return ++next;
+}
+}  // namespace detail
+
 void Component::SetEnabled(bool enabled) {
   if (mEnabled == enabled) return;
   mEnabled = enabled;

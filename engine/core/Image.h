@@ -2,6 +2,7 @@
 /// CPU-side images shared between the producers (glyph atlas, procedural sprites) and the renderer,
 /// which uploads an image again whenever its version changes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,12 @@ class ImageRegistry {
   static ImageRegistry& Instance();
   /// Adds an image and returns its id (> 0).
   uint32_t Add(Image image);
-  /// The image with that id, or null. The pointer stays valid for the process.
+  /// Adds an image whose pixels are made by `draw` the first time Get returns it, so images that a
+  /// run never shows cost nothing (procedural sprites registered before main). The name is known at
+  /// once; `draw` fills the rest. Returns its id (> 0).
+  uint32_t AddOnFirstUse(std::string name, std::function<void(Image&)> draw);
+  /// The image with that id (made now if it was added for first use), or null. The pointer stays
+  /// valid for the process.
   Image* Get(uint32_t id);
   /// The id of the first image with that name, or 0.
   uint32_t FindByName(const std::string& name) const;
@@ -36,6 +42,7 @@ class ImageRegistry {
 
  private:
   std::vector<std::unique_ptr<Image>> mImages;
+  std::vector<std::function<void(Image&)>> mPending;  // by id - 1; empty once made
 };
 
 }  // namespace cc

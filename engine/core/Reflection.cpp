@@ -67,13 +67,23 @@ TypeRegistry& TypeRegistry::Instance() {
 }
 
 void TypeRegistry::Add(TypeInfo info) {
+  TypeInfo* stored = nullptr;
   for (auto& t : mTypes) {
     if (t->name == info.name) {
+      if (t->componentClass && t->componentClass->id < mByClass.size()) mByClass[t->componentClass->id] = nullptr;
       *t = std::move(info);
-      return;
+      stored = t.get();
+      break;
     }
   }
-  mTypes.push_back(std::make_unique<TypeInfo>(std::move(info)));
+  if (!stored) {
+    mTypes.push_back(std::make_unique<TypeInfo>(std::move(info)));
+    stored = mTypes.back().get();
+  }
+  if (const ComponentClass* k = stored->componentClass) {
+    if (k->id >= mByClass.size()) mByClass.resize(k->id + 1, nullptr);
+    mByClass[k->id] = stored;
+  }
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
@@ -90,7 +100,11 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) const {
   return nullptr;
 }
 
-const TypeInfo* TypeRegistry::Of(const Component& c) const { return Find(std::type_index(typeid(c))); }
+const TypeInfo* TypeRegistry::Of(const Component& c) const {
+  // Components added to an object know their class; the class of an unregistered type has no entry.
+  if (const ComponentClass* k = c.Class()) return k->id < mByClass.size() ? mByClass[k->id] : nullptr;
+  return Find(std::type_index(typeid(c)));
+}
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
   std::vector<const TypeInfo*> out;

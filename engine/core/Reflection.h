@@ -109,6 +109,7 @@ struct TypeInfo {
   std::type_index type = std::type_index(typeid(void));
   std::optional<std::type_index> baseType;       ///< Registered base, if any.
   std::function<std::unique_ptr<Component>()> create;  ///< Null for abstract types.
+  const ComponentClass* componentClass = nullptr;  ///< The class data of `type`.
   std::vector<FieldInfo> fields;                 ///< This type's own fields.
   std::vector<HandlerInfo> handlers;             ///< This type's own handlers.
 
@@ -146,6 +147,7 @@ class TypeRegistry {
 
  private:
   std::vector<std::unique_ptr<TypeInfo>> mTypes;
+  std::vector<const TypeInfo*> mByClass;  // by ComponentClass id
   std::vector<Global> mGlobals;
 };
 
@@ -200,6 +202,7 @@ bool RegisterComponentType(const char* name, void (*reflect)(TypeBuilder<T>&)) {
   TypeInfo info;
   info.name = name;
   info.type = std::type_index(typeid(T));
+  info.componentClass = &ComponentClassOf<T>();
   if constexpr (!std::is_same_v<Base, void> && !std::is_same_v<Base, Component>) info.baseType = std::type_index(typeid(Base));
   if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
   TypeBuilder<T> builder(info);

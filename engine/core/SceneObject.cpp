@@ -69,24 +69,24 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
   for (Transform* c : mTransform.Children()) c->Object().RefreshActiveInHierarchy(mActiveInHierarchy);
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> c) {
+void SceneObject::Attach(std::unique_ptr<Component> c, const ComponentClass& cls) {
   Component& ref = *c;
   ref.mObject = this;
+  ref.mClass = &cls;
   mComponents.push_back(std::move(c));
   mWorld.RegisterComponent(ref);
 }
 
-bool SceneObject::IsComponentDead(const Component& c) { return c.IsDestroyed(); }
 
 Component* SceneObject::AddComponent(std::string_view typeName) {
   const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
-  if (!type || !type->create) {
+  if (!type || !type->create || !type->componentClass) {
     LogError("unknown component type '" + std::string(typeName) + "'");
     return nullptr;
   }
   auto c = type->create();
   Component* raw = c.get();
-  Attach(std::move(c));
+  Attach(std::move(c), *type->componentClass);
   return raw;
 }
 

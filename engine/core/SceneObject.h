@@ -12,7 +12,12 @@ namespace cc {
 
 class Component;
 class World;
+struct ComponentClass;
 struct TypeInfo;
+template <class T>
+const ComponentClass& ComponentClassOf();
+template <class T>
+T* ComponentAs(Component& c);
 
 /// Layer numbers with a fixed meaning; content may name up to 32 layers.
 namespace Layers {
@@ -71,7 +76,7 @@ class SceneObject {
   T* AddComponent() {
     auto c = std::make_unique<T>();
     T* raw = c.get();
-    Attach(std::move(c));
+    Attach(std::move(c), ComponentClassOf<T>());
     return raw;
   }
   /// Adds a component by registered type name; null (and a message) when the name is unknown.
@@ -80,7 +85,8 @@ class SceneObject {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : mComponents) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDead(*c)) return t;
+      if (IsComponentDead(*c)) continue;
+      if (T* t = ComponentAs<T>(*c)) return t;
     }
     return nullptr;
   }
@@ -88,7 +94,8 @@ class SceneObject {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : mComponents) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDead(*c)) out.push_back(t);
+      if (IsComponentDead(*c)) continue;
+      if (T* t = ComponentAs<T>(*c)) out.push_back(t);
     }
     return out;
   }
@@ -129,8 +136,8 @@ class SceneObject {
     for (T* t : GetComponents<T>()) out.push_back(t);
     for (Transform* child : mTransform.Children()) child->Object().CollectInChildren(out, includeInactive);
   }
-  void Attach(std::unique_ptr<Component> c);
-  static bool IsComponentDead(const Component& c);
+  void Attach(std::unique_ptr<Component> c, const ComponentClass& cls);
+  static inline bool IsComponentDead(const Component& c);  // defined in Component.h
   void RefreshActiveInHierarchy(bool parentActive);
 
   World& mWorld;

@@ -120,12 +120,6 @@ Transform& Transform::Root() {
   return *t;
 }
 
-uint64_t Transform::WorldVersion() const {
-  uint64_t v = 0;
-  for (const Transform* t = this; t; t = t->mParent) v += t->mVersion;
-  return v;
-}
-
 int Transform::SiblingIndex() const {
   if (!mParent) return -1;
   auto it = std::find(mParent->mChildren.begin(), mParent->mChildren.end(), this);
@@ -139,6 +133,7 @@ void Transform::SetSiblingIndex(int index) {
   index = std::clamp(index, 0, int(v.size()));
   v.insert(v.begin() + index, this);
   mParent->Touch();
+  ++mOwner.GetWorld().mHierarchyVersion;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -147,6 +142,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vec3 worldPos = Position();
   const Quat worldRot = Rotation();
   const Vec3 worldScale = LossyScale();
+  const uint64_t oldAncestors = WorldVersion() - mVersion;
   World& world = mOwner.GetWorld();
   if (mParent) {
     auto& v = mParent->mChildren;
@@ -155,6 +151,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     world.RemoveFromRoots(mOwner);
   }
   mParent = parent;
+  ++world.mHierarchyVersion;
   if (parent) {
     parent->mChildren.push_back(this);
   } else {
@@ -172,7 +169,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (Finite(rotation)) mLocalRotation = rotation;
     if (Finite(scale)) mLocalScale = scale;
   }
-  Touch();
+  // The world version is a sum over the ancestors, and the new ones may sum to less than the old:
+  // carry the old ancestors' share, so this subtree's world versions still only grow.
+  mVersion += oldAncestors + 1;
   world.OnActiveChanged(mOwner);
 }
 

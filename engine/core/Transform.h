@@ -77,7 +77,11 @@ class Transform {
   /// Counts every change of the local pose of this transform; used by systems to notice moves.
   uint64_t Version() const { return mVersion; }
   /// Sum of the versions of this transform and its ancestors: changes when the world pose may have.
-  uint64_t WorldVersion() const;
+  uint64_t WorldVersion() const {
+    uint64_t v = mVersion;
+    for (const Transform* t = mParent; t; t = t->mParent) v += t->mVersion;
+    return v;
+  }
 
  private:
   friend class World;

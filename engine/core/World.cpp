@@ -72,10 +72,16 @@ int World::ExecutionOrder(std::type_index type) {
   return it == OrderTable().end() ? 0 : it->second;
 }
 
-void World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+size_t World::NextSystemSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+void World::AddSystem(size_t slot, std::unique_ptr<EngineSystem> system) {
   EngineSystem* raw = system.get();
   mOwnedSystems.push_back(std::move(system));
-  mSystemIndex[type] = raw;
+  if (slot >= mSystemIndex.size()) mSystemIndex.resize(slot + 1, nullptr);
+  mSystemIndex[slot] = raw;
   mSystems.push_back(raw);
   std::stable_sort(mSystems.begin(), mSystems.end(), [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
 }
@@ -173,6 +179,25 @@ void World::RemoveFromRoots(SceneObject& o) {
 void World::RegisterComponent(Component& c) {
   c.mSerial = gNextSerial++;
   mPendingStart.push_back(&c);
+  const uint32_t id = c.mClass ? c.mClass->id : 0;
+  if (id >= mByClass.size()) mByClass.resize(id + 1);
+  mByClass[id].push_back(&c);
+  ++mComponentSetVersion;
+}
+
+bool World::PrecedesInHierarchy(const SceneObject& a, const SceneObject& b) const {
+  if (&a == &b) return false;
+  // Sibling positions from the root down; a parent comes before its children.
+  auto path = [this](const SceneObject& o) {
+    std::vector<int> p;
+    const Transform* t = &o.GetTransform();
+    for (; t->Parent(); t = t->Parent()) p.push_back(t->SiblingIndex());
+    const auto root = std::find(mRoots.begin(), mRoots.end(), &t->Object());
+    p.push_back(int(root - mRoots.begin()));
+    std::reverse(p.begin(), p.end());
+    return p;
+  };
+  return path(a) < path(b);
 }
 
 void World::OnActiveChanged(SceneObject& root) {
@@ -207,6 +232,11 @@ void World::OnComponentEnabledChanged(Component& c) {
 
 void World::RunStartPass() { StartPass(); }
 
+void World::InsertByOrder(std::vector<Component*>& list, Component* c) {
+  auto pos = std::upper_bound(list.begin(), list.end(), c->mOrder, [](int o, Component* x) { return o < x->mOrder; });
+  list.insert(pos, c);
+}
+
 void World::StartPass() {
   // Starting can create components; keep going until no more can start in this pass.
   for (int round = 0; round < 64 && !mPendingStart.empty(); ++round) {
@@ -218,7 +248,8 @@ void World::StartPass() {
     }
     mPendingStart = std::move(waiting);
     if (batch.empty()) break;
-    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return OrderOf(*a) < OrderOf(*b); });
+    for (Component* c : batch) c->mOrder = OrderOf(*c);
+    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->mOrder < b->mOrder; });
     for (Component* c : batch) {
       if (c->mDestroyed || c->mStarted) continue;
       if (!c->IsActiveAndEnabled()) {
@@ -229,26 +260,26 @@ void World::StartPass() {
       c->mEnabledCalled = true;
       c->OnEnable();
       c->Start();
-      const int order = OrderOf(*c);
-      auto pos = std::upper_bound(mRunning.begin(), mRunning.end(), order,
-                                  [](int o, Component* x) { return o < OrderOf(*x); });
-      mRunning.insert(pos, c);
+      InsertByOrder(mRunning, c);
+      if (!c->mClass || c->mClass->hasUpdate) InsertByOrder(mUpdaters, c);
+      if (!c->mClass || c->mClass->hasFixedUpdate) InsertByOrder(mFixedUpdaters, c);
     }
   }
 }
 
+// Only components whose class overrides the hook are visited; the rest would do nothing.
 void World::UpdatePass() {
-  const size_t n = mRunning.size();
-  for (size_t i = 0; i < n && i < mRunning.size(); ++i) {
-    Component* c = mRunning[i];
+  const size_t n = mUpdaters.size();
+  for (size_t i = 0; i < n && i < mUpdaters.size(); ++i) {
+    Component* c = mUpdaters[i];
     if (c->IsActiveAndEnabled()) c->Update();
   }
 }
 
 void World::FixedUpdatePass() {
-  const size_t n = mRunning.size();
-  for (size_t i = 0; i < n && i < mRunning.size(); ++i) {
-    Component* c = mRunning[i];
+  const size_t n = mFixedUpdaters.size();
+  for (size_t i = 0; i < n && i < mFixedUpdaters.size(); ++i) {
+    Component* c = mFixedUpdaters[i];
     if (c->IsActiveAndEnabled()) c->FixedUpdate();
   }
 }
@@ -357,7 +388,20 @@ void World::FlushDestroyed() {
 
     auto isDead = [](Component* c) { return c->mDestroyed; };
     std::erase_if(mRunning, isDead);
+    std::erase_if(mUpdaters, isDead);
+    std::erase_if(mFixedUpdaters, isDead);
     std::erase_if(mPendingStart, isDead);
+    // The class index: only the classes that lost a component are scanned.
+    std::vector<uint32_t> classes;
+    auto note = [&](const Component& c) {
+      const uint32_t id = c.mClass ? c.mClass->id : 0;
+      if (std::find(classes.begin(), classes.end(), id) == classes.end()) classes.push_back(id);
+    };
+    for (Component* c : removed) note(*c);
+    for (SceneObject* o : dying)
+      for (const auto& c : o->mComponents) note(*c);
+    for (uint32_t id : classes) std::erase_if(mByClass[id], isDead);
+    if (!classes.empty()) ++mComponentSetVersion;
     // Components destroyed alone leave their object now.
     for (Component* c : removed) {
       SceneObject* o = c->mObject;

@@ -65,6 +65,26 @@ class World {
   }
   size_t ObjectCount() const { return mLiveCount; }
 
+  // Component index (for engine systems that keep registries of a few component types).
+  /// Calls `fn(T&)` for every component of type T or derived from it that has not been destroyed,
+  /// inactive and not yet started ones included, grouped by class, each group in the order the
+  /// components were added. Adding or destroying components from `fn` is not allowed.
+  template <class T, class Fn>
+  void ForEachComponentOfType(Fn&& fn) const {
+    for (const std::vector<Component*>& bucket : mByClass) {
+      if (bucket.empty() || !ComponentAs<T>(*bucket.front())) continue;
+      for (Component* c : bucket)
+        if (!c->IsDestroyed()) fn(*ComponentAs<T>(*c));
+    }
+  }
+  /// Changes whenever a component is added to or removed from this world.
+  uint64_t ComponentSetVersion() const { return mComponentSetVersion; }
+  /// Changes whenever an object is moved to another parent or to another place among its siblings
+  /// (creation and destruction keep the order of the others).
+  uint64_t HierarchyVersion() const { return mHierarchyVersion; }
+  /// Orders objects as ForEachObject visits them (parents before children, siblings in order).
+  bool PrecedesInHierarchy(const SceneObject& a, const SceneObject& b) const;
+
   // Frame.
   /// Runs one frame: input, physics steps, start/update passes, coroutines, render, destruction,
   /// scene load. `dt` is scaled game time, `unscaledDt` real time, both in seconds (>= 0).
@@ -80,17 +100,17 @@ class World {
   /// The system of type T, created on first use.
   template <class T>
   T& GetSystem() {
-    auto it = mSystemIndex.find(std::type_index(typeid(T)));
-    if (it != mSystemIndex.end()) return static_cast<T&>(*it->second);
+    const size_t slot = SystemSlot<T>();
+    if (slot < mSystemIndex.size() && mSystemIndex[slot]) return static_cast<T&>(*mSystemIndex[slot]);
     auto sys = std::make_unique<T>(*this);
     T& ref = *sys;
-    AddSystem(std::type_index(typeid(T)), std::move(sys));
+    AddSystem(slot, std::move(sys));
     return ref;
   }
   template <class T>
   T* FindSystem() const {
-    auto it = mSystemIndex.find(std::type_index(typeid(T)));
-    return it == mSystemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = SystemSlot<T>();
+    return slot < mSystemIndex.size() ? static_cast<T*>(mSystemIndex[slot]) : nullptr;
   }
 
   // Scenes.
@@ -142,11 +162,20 @@ class World {
     uint64_t ownerSerial;
   };
 
-  void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+  // A small number per system type, so finding a system is an array read.
+  static size_t NextSystemSlot();
+  template <class T>
+  static size_t SystemSlot() {
+    static const size_t slot = NextSystemSlot();
+    return slot;
+  }
+  void AddSystem(size_t slot, std::unique_ptr<EngineSystem> system);
   void RegisterComponent(Component& c);
   void OnActiveChanged(SceneObject& root);
   void OnComponentEnabledChanged(Component& c);
   void StartPass();
+  // Inserts a started component after every one of lower or equal execution order.
+  static void InsertByOrder(std::vector<Component*>& list, Component* c);
   void UpdatePass();
   void FixedUpdatePass();
   void CoroutinePass();
@@ -167,6 +196,11 @@ class World {
   size_t mLiveCount = 0;
 
   std::vector<Component*> mRunning;       // started components, sorted by execution order
+  std::vector<Component*> mUpdaters;      // the started ones whose class overrides Update, same order
+  std::vector<Component*> mFixedUpdaters; // the started ones whose class overrides FixedUpdate, same order
+  std::vector<std::vector<Component*>> mByClass;  // live components by ComponentClass id
+  uint64_t mComponentSetVersion = 0;
+  uint64_t mHierarchyVersion = 0;
   std::vector<Component*> mPendingStart;  // not yet started
   std::vector<ObjectId> mDestroyQueue;
   std::vector<Component*> mComponentDestroyQueue;
@@ -176,7 +210,7 @@ class World {
 
   std::vector<std::unique_ptr<EngineSystem>> mOwnedSystems;
   std::vector<EngineSystem*> mSystems;
-  std::unordered_map<std::type_index, EngineSystem*> mSystemIndex;
+  std::vector<EngineSystem*> mSystemIndex;  // by SystemSlot, null when not created
 
   SceneBuilder mSceneBuilder;
   std::function<std::string(int)> mSceneNameOf;

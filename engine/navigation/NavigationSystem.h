@@ -96,6 +96,10 @@ class NavigationSystem : public EngineSystem {
   int TileCount() const;
   /// Agents currently simulated.
   int ActiveAgentCount() const;
+  /// The library's navmesh and crowd (null when none), for tools and benchmarks that compare the
+  /// engine with the library alone. Do not modify them.
+  const dtNavMesh* DetourNavMesh() const { return mNavMesh; }
+  const dtCrowd* DetourCrowd() const { return mCrowd; }
 
   // Queries. `areaMask` as NavMeshAgent::areaMask (-1 = all).
   /// Nearest navmesh point within `maxDistance` metres of `point`.

@@ -45,6 +45,11 @@ Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+bool IsUnder(const SceneObject& o, const SceneObject& root) { return o.GetTransform().IsChildOf(root.GetTransform()); }
+
+// True when `body` is a simulated body told to ignore the object that `other`'s collider belongs to.
+bool IgnoresEachOther(const btCollisionObject* body, const btCollisionObject* other);
+
 // Only pairs with a simulated body need contact generation during the step; triggers and
 // controller overlaps are computed separately.
 void NearFilter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -52,10 +57,9 @@ void NearFilter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if (a->getUserIndex() != kTagBody && b->getUserIndex() != kTagBody) return;
   if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+  if (IgnoresEachOther(a, b) || IgnoresEachOther(b, a)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
-
-bool IsUnder(const SceneObject& o, const SceneObject& root) { return o.GetTransform().IsChildOf(root.GetTransform()); }
 
 Rigidbody* NearestRigidbody(const Collider& c) {
   for (const SceneObject* o = &c.Object(); o; o = o->Parent()) {
@@ -131,6 +135,26 @@ struct ColliderState {
   // Scaled sizes for point containment: box half extents; sphere (r); capsule (r, half segment).
   Vec3 dims{0.0f};
 };
+
+namespace {
+
+bool IgnoresEachOther(const btCollisionObject* body, const btCollisionObject* other) {
+  if (body->getUserIndex() != kTagBody) return false;
+  const auto* b = static_cast<const BodyState*>(body->getUserPointer());
+  const SceneObject* ignored = b && b->rb ? b->rb->ignoreCollisionsWith.Get() : nullptr;
+  if (!ignored) return false;
+  const SceneObject* o = nullptr;
+  if (other->getUserIndex() == kTagCollider) {
+    const auto* s = static_cast<const ColliderState*>(other->getUserPointer());
+    if (s && s->collider) o = &s->collider->Object();
+  } else if (other->getUserIndex() == kTagBody) {
+    const auto* ob = static_cast<const BodyState*>(other->getUserPointer());
+    if (ob && ob->rb) o = &ob->rb->Object();
+  }
+  return o && IsUnder(*o, *ignored);
+}
+
+}  // namespace
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
@@ -295,8 +319,9 @@ struct PhysicsWorld::Impl {
     const Transform& t = s.collider->GetTransform();
     const uint64_t v = t.WorldVersion();
     const bool moved = v != s.syncedVersion;
-    bool shapeChanged = s.collider->ShapeParams() != s.params || s.collider->center != s.center ||
-                        (!s.controller && s.collider->isTrigger != s.trigger);
+    // Cheapest tests first: this runs for every collider every step, and nearly all are unchanged.
+    bool shapeChanged = s.collider->center != s.center || (!s.controller && s.collider->isTrigger != s.trigger) ||
+                        s.collider->ShapeParams() != s.params;
     if (!moved && !shapeChanged) return;
     if (moved && t.LossyScale() != s.scale) shapeChanged = true;
     bool regroup = false;
@@ -746,6 +771,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   Vec3 d;
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return out;
+  if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, true});
   mImpl->SyncAll(false);
   RayQuery q(origin, layerMask, triggers, true);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
@@ -760,6 +786,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   Vec3 d;
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return false;
+  if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, false});
   mImpl->SyncAll(false);
   RayQuery q(origin, layerMask, triggers, false);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);

@@ -13,6 +13,7 @@
 ///     objects: each event re-checks that both colliders still take part.
 /// A collider that leaves the world (disabled, deactivated, destroyed) ends its overlaps at once
 /// with exit events to the surviving side.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,19 @@ class PhysicsWorld : public EngineSystem {
   std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                                      QueryTriggers triggers = QueryTriggers::Ignore);
 
+  /// A ray query as it was asked (Raycast and RaycastAll, after cutting to maxRayDistance).
+  struct RayRecord {
+    Vec3 origin{0.0f};
+    Vec3 direction{0.0f};  ///< Unit length.
+    float distance = 0.0f; ///< Metres.
+    uint32_t layerMask = 0;
+    QueryTriggers triggers = QueryTriggers::Ignore;
+    bool all = false;      ///< RaycastAll.
+  };
+  /// Called with every ray query before it runs (benchmarks and tools that replay or count them);
+  /// null to stop. Must not query or change the physics world.
+  void SetRayObserver(std::function<void(const RayRecord&)> observer) { mRayObserver = std::move(observer); }
+
   /// Carries every collider and body whose transform changed to its new pose now (the step does
   /// this by itself). Static colliders that moved become dynamic.
   void SyncTransforms();
@@ -80,6 +94,7 @@ class PhysicsWorld : public EngineSystem {
   World& mWorld;
   PhysicsSettings mSettings;
   std::unique_ptr<Impl> mImpl;
+  std::function<void(const RayRecord&)> mRayObserver;
 };
 
 }  // namespace cc

@@ -27,6 +27,7 @@ CC_REGISTER_COMPONENT(Rigidbody, cc::Component) {
   t.Field("isKinematic", &Rigidbody::isKinematic);
   t.Field("useGravity", &Rigidbody::useGravity);
   t.Field("velocity", &Rigidbody::velocity);
+  t.Field("ignoreCollisionsWith", &Rigidbody::ignoreCollisionsWith);
 }
 
 }  // namespace cc

@@ -5,6 +5,7 @@
 /// step; a kinematic body follows its transform. Setting the transform from game code teleports it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace cc {
 
@@ -19,6 +20,9 @@ class Rigidbody : public Component {
   bool isKinematic = false;  ///< Moved only by its transform; pushes simulated bodies, is never pushed.
   bool useGravity = true;    ///< Falls with the world's gravity (-9.81 m/s² on Y by default).
   Vec3 velocity{0.0f};       ///< Linear velocity, m/s; read after each step, may be set by game code.
+  /// Colliders on this object and below it never touch the body (a thrown object and its thrower);
+  /// triggers and rays are unaffected. Null: collides with everything.
+  ObjectRef ignoreCollisionsWith;
 
   /// Applies `force` (newtons, world space) during the next physics step only: the velocity changes
   /// by force × step / mass. Several calls before a step add up. Ignored by kinematic bodies.

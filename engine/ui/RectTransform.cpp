@@ -38,7 +38,9 @@ SceneObject* LayoutParent(const SceneObject& o) {
   return nullptr;
 }
 
-Rect FullCanvas(const SceneObject& o) {
+}  // namespace
+
+Rect RectTransform::FullCanvasRect(const SceneObject& o) {
   Canvas* c = o.GetComponentInParent<Canvas>();
   // Nested canvases share the root's units; the root decides the size.
   while (c && !c->IsRoot()) {
@@ -49,6 +51,9 @@ Rect FullCanvas(const SceneObject& o) {
   }
   return {Vec2(0.0f), c ? c->CanvasSize() : Vec2(1920.0f, 1080.0f)};
 }
+
+namespace {
+Rect FullCanvas(const SceneObject& o) { return RectTransform::FullCanvasRect(o); }
 }  // namespace
 
 Rect RectTransform::ParentRect() const {

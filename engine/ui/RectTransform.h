@@ -38,6 +38,8 @@ class RectTransform : public Component {
   Rect PixelRect() const;
   /// The rect of the parent element (or the whole canvas), canvas units.
   Rect ParentRect() const;
+  /// The whole canvas of an object (its topmost canvas's size), canvas units; 1920x1080 without one.
+  static Rect FullCanvasRect(const SceneObject& o);
   /// The canvas this element belongs to: the nearest Canvas on this object or an ancestor; null when none.
   Canvas* GetCanvas() const;
   /// Canvas units to pixels for this element's canvas (1 without a canvas).

@@ -10,14 +10,12 @@
 #include "engine/core/Math.h"
 
 namespace cc::ui {
-namespace {
 
-// Signed distances in sprite units: the sprite spans [-0.5, 0.5] on both axes, y up; negative inside.
-using Shape = std::function<float(Vec2)>;
+namespace SpriteShapes {
 
 float Circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
 
-float Box(Vec2 p, Vec2 c, Vec2 half, float angleDeg = 0.0f, float round = 0.0f) {
+float Box(Vec2 p, Vec2 c, Vec2 half, float angleDeg, float round) {
   Vec2 d = p - c;
   if (angleDeg != 0.0f) {
     const float a = -angleDeg * kDeg2Rad;
@@ -26,6 +24,15 @@ float Box(Vec2 p, Vec2 c, Vec2 half, float angleDeg = 0.0f, float round = 0.0f) 
   const Vec2 q = glm::abs(d) - half + Vec2(round);
   return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - round;
 }
+
+}  // namespace SpriteShapes
+
+namespace {
+
+// Signed distances in sprite units: the sprite spans [-0.5, 0.5] on both axes, y up; negative inside.
+using Shape = std::function<float(Vec2)>;
+using SpriteShapes::Box;
+using SpriteShapes::Circle;
 
 // Convex polygon with counter-clockwise vertices (good near edges, which is all anti-aliasing needs).
 float Polygon(Vec2 p, std::initializer_list<Vec2> pts) {

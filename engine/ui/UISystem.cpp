@@ -92,18 +92,32 @@ Vec2 UISystem::ScreenSizeOf(const World& world) {
 // ---- Elements ----
 
 void UISystem::RefreshRegistry() {
-  // One walk over the world per frame (or when objects were added or removed) finds the canvases
-  // and joysticks; everything else walks only the canvases' subtrees.
-  const std::pair<int64_t, size_t> stamp(Time::frameCount, mWorld.ObjectCount());
-  if (stamp == mRegistryStamp) return;
+  // The canvases and joysticks come from the world's component index, and only when components were
+  // added or removed or the hierarchy was rearranged since the last time; everything else walks
+  // only the canvases' subtrees.
+  const std::pair<uint64_t, uint64_t> stamp(mWorld.ComponentSetVersion(), mWorld.HierarchyVersion());
+  if (mRegistryValid && stamp == mRegistryStamp) return;
+  mRegistryValid = true;
   mRegistryStamp = stamp;
-  mCanvases.clear();
-  mJoysticks.clear();
-  mWorld.ForEachObject([&](SceneObject& o) {
-    if (o.IsDestroyPending()) return;
-    if (Canvas* c = o.GetComponent<Canvas>()) mCanvases.emplace_back(c);
-    for (Joystick* j : o.GetComponents<Joystick>()) mJoysticks.emplace_back(j);
+  std::vector<Canvas*> canvases;
+  std::vector<Joystick*> joysticks;
+  mWorld.ForEachComponentOfType<Canvas>([&](Canvas& c) {
+    if (c.Object().GetComponent<Canvas>() == &c) canvases.push_back(&c);  // the first of its object
   });
+  mWorld.ForEachComponentOfType<Joystick>([&](Joystick& j) { joysticks.push_back(&j); });
+  // Hierarchy order (an object's components in their order), as a walk over the world finds them.
+  auto inHierarchy = [this](const Component* a, const Component* b) {
+    if (&a->Object() != &b->Object()) return mWorld.PrecedesInHierarchy(a->Object(), b->Object());
+    for (const auto& c : a->Object().Components()) {
+      if (c.get() == a) return true;
+      if (c.get() == b) return false;
+    }
+    return false;
+  };
+  std::sort(canvases.begin(), canvases.end(), inHierarchy);
+  std::sort(joysticks.begin(), joysticks.end(), inHierarchy);
+  mCanvases.assign(canvases.begin(), canvases.end());
+  mJoysticks.assign(joysticks.begin(), joysticks.end());
 }
 
 std::vector<Joystick*> UISystem::ActiveJoysticks() {
@@ -128,24 +142,37 @@ void UISystem::CollectElements() {
     if (c->IsRoot() || c->overrideSorting) roots.push_back({&c->Object(), c->EffectiveSortingOrder()});
   }
   std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
-  std::function<void(SceneObject&, const Rect&, bool, bool)> visit = [&](SceneObject& o, const Rect& clip, bool clipped,
-                                                                        bool isRoot) {
-    if (!o.ActiveInHierarchy() || o.IsDestroyPending()) return;
-    if (!isRoot) {
-      if (Canvas* c = Enabled<Canvas>(o); c && c->overrideSorting) return;  // drawn as its own root
-    }
-    mElements.push_back({&o, clip, clipped});
-    Rect childClip = clip;
-    bool childClipped = clipped;
-    if (Enabled<ScrollRect>(o)) {
-      if (RectTransform* rt = o.GetComponent<RectTransform>()) {
-        childClip = clipped ? clip.Intersect(rt->PixelRect()) : rt->PixelRect();
-        childClipped = true;
-      }
-    }
-    for (Transform* child : o.GetTransform().Children()) visit(child->Object(), childClip, childClipped, false);
-  };
-  for (const Root& r : roots) visit(*r.object, Rect{}, false, true);
+  for (const Root& r : roots) {
+    Layout layout;
+    layout.full = RectTransform::FullCanvasRect(*r.object);
+    layout.parent = layout.full;
+    Visit(*r.object, layout, Rect{}, false, true);
+  }
+}
+
+// Lays the subtree out top-down while collecting it, as RectTransform::PixelRect would one element
+// at a time: each rect from its layout parent's (the nearest ancestor with a RectTransform or a
+// Canvas; a canvas fills the whole canvas), scaled by the nearest canvas's factor.
+void UISystem::Visit(SceneObject& o, Layout layout, const Rect& clip, bool clipped, bool isRoot) {
+  if (!o.ActiveInHierarchy() || o.IsDestroyPending()) return;
+  Canvas* canvas = o.GetComponent<Canvas>();
+  if (!isRoot && canvas && canvas->Enabled() && canvas->overrideSorting) return;  // drawn as its own root
+  const RectTransform* rt = o.GetComponent<RectTransform>();
+  if (canvas) layout.scale = canvas->ScaleFactor();
+  Rect rect{};
+  if (canvas) rect = layout.full;
+  else if (rt) rect = RectTransform::Layout(layout.parent, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta);
+  if (canvas || rt) layout.parent = rect;
+  const Rect pixel = rect.Scaled(layout.scale);
+  mElements.push_back({&o, clip, clipped, pixel, layout.scale});
+  Rect childClip = clip;
+  bool childClipped = clipped;
+  if (rt && Enabled<ScrollRect>(o)) {
+    childClip = clipped ? clip.Intersect(pixel) : pixel;
+    childClipped = true;
+  }
+  const std::vector<Transform*>& children = o.GetTransform().Children();
+  for (size_t i = 0; i < children.size(); ++i) Visit(children[i]->Object(), layout, childClip, childClipped, false);
 }
 
 SceneObject* UISystem::RaycastUi(Vec2 pixel) {
@@ -153,9 +180,8 @@ SceneObject* UISystem::RaycastUi(Vec2 pixel) {
   for (auto it = mElements.rbegin(); it != mElements.rend(); ++it) {
     if (it->clipped && !it->clip.Contains(pixel)) continue;
     SceneObject& o = *it->object;
-    const RectTransform* rt = o.GetComponent<RectTransform>();
-    if (!rt || !IsInteractive(o)) continue;
-    if (rt->PixelRect().Contains(pixel)) return &o;
+    if (!o.GetComponent<RectTransform>() || !IsInteractive(o)) continue;
+    if (it->pixel.Contains(pixel)) return &o;
   }
   return nullptr;
 }
@@ -280,12 +306,16 @@ Button* UISystem::FindButton(const std::string& name) {
     }
     return nullptr;
   }
-  for (SceneObject* o : mWorld.FindAllByName(name, false)) {
-    if (o->IsDestroyPending()) continue;
-    Button* b = o->GetComponent<Button>();
-    if (b && b->IsActiveAndEnabled() && b->interactable) return b;
-  }
-  return nullptr;
+  // The first object of that name in the hierarchy whose (first) button takes presses. Held keys ask
+  // every frame, so this looks through the buttons rather than every object.
+  Button* best = nullptr;
+  mWorld.ForEachComponentOfType<Button>([&](Button& b) {
+    const SceneObject& o = b.Object();
+    if (o.Name() != name || !o.ActiveInHierarchy() || o.IsDestroyPending() || o.GetComponent<Button>() != &b) return;
+    if (!b.IsActiveAndEnabled() || !b.interactable) return;
+    if (!best || mWorld.PrecedesInHierarchy(o, best->Object())) best = &b;
+  });
+  return best;
 }
 
 namespace {
@@ -447,9 +477,8 @@ void UISystem::BuildDrawList(UiDrawList& list) {
   CollectElements();
   for (const Element& el : mElements) {
     SceneObject& o = *el.object;
-    const RectTransform* rt = o.GetComponent<RectTransform>();
-    if (!rt) continue;
-    const Rect r = rt->PixelRect();
+    if (!o.GetComponent<RectTransform>()) continue;
+    const Rect r = el.pixel;
     if (el.clipped && (el.clip.Size().x <= 0.0f || el.clip.Size().y <= 0.0f)) continue;
     const Vec4 clip = el.clipped ? Vec4(el.clip.min, el.clip.Size()) : Vec4(0.0f);
     if (const Image* img = Enabled<Image>(o)) {
@@ -458,7 +487,7 @@ void UISystem::BuildDrawList(UiDrawList& list) {
       if (b) c *= b->CurrentTint();
       if (c.a > 0.0f) {
         const uint32_t id = img->SpriteImage();
-        if (b && b->defaultButton && b->interactable) DrawFocusRing(r, rt->ScaleFactor(), id, clip, list);
+        if (b && b->defaultButton && b->interactable) DrawFocusRing(r, el.scale, id, clip, list);
         Rect q = r;
         if (img->preserveAspect && id) {
           const ::cc::Image* pic = ImageRegistry::Instance().Get(id);
@@ -474,18 +503,19 @@ void UISystem::BuildDrawList(UiDrawList& list) {
         list.AddQuad(q.min, q.max, Vec2(0.0f), Vec2(1.0f), c, id, clip);
       }
     }
-    if (const Text* txt = Enabled<Text>(o)) DrawText(*txt, r, rt->ScaleFactor(), clip, list);
+    if (const Text* txt = Enabled<Text>(o)) DrawText(*txt, r, el.scale, clip, list);
   }
   EndTextFrame();
 }
 
-void UISystem::OnLateUpdate(World&) {
+void UISystem::OnLateUpdate(World& world) {
   UpdateLayout();
-  BuildDrawList(CurrentUiDrawList());
+  // Only the renderer reads the draw list (later in this frame); a headless run shapes no text.
+  if (world.Rendering()) BuildDrawList(CurrentUiDrawList());
 }
 
 void UISystem::OnSceneLoaded(World&) {
-  mRegistryStamp = {-1, 0};
+  mRegistryValid = false;
   mPointers.clear();
   mKeyPresses.clear();
 }

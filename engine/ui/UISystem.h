@@ -1,7 +1,8 @@
 #pragma once
 /// The UI service of a world: lays out every canvas, routes pointers (several at once), keys and
 /// gamepad input to UI elements, joysticks and world colliders, and fills CurrentUiDrawList() each
-/// frame. Created by the first Canvas of a world (or World::GetSystem<UISystem>()).
+/// frame in which the world renders (World::Rendering()). Created by the first Canvas of a world
+/// (or World::GetSystem<UISystem>()).
 ///
 /// Routing: a press goes to the topmost interactive element under the pointer (canvases by sorting
 /// order, then sibling order: later draws on top). The receiver is the nearest object, from the
@@ -118,6 +119,13 @@ class UISystem : public EngineSystem {
     SceneObject* object;
     Rect clip;  // pixels; zero size = no clip
     bool clipped;
+    Rect pixel;   // its rect in pixels (RectTransform::PixelRect), when it has a RectTransform
+    float scale;  // pixels per canvas unit of its canvas
+  };
+  struct Layout {
+    Rect full;          // the whole canvas, canvas units
+    Rect parent;        // the layout parent's rect, canvas units
+    float scale = 1.0f; // of the nearest canvas
   };
   struct PointerState {
     Ref<SceneObject> ui;
@@ -129,6 +137,7 @@ class UISystem : public EngineSystem {
     bool dragging = false;
   };
   void CollectElements();
+  void Visit(SceneObject& o, Layout layout, const Rect& clip, bool clipped, bool isRoot);
   void RefreshRegistry();
   void Deliver(SceneObject& target, bool down, const PointerEvent& e);
   void BeginPress(int pointerId, SceneObject* hitUi, Vec2 pixel, bool pickWorld);
@@ -147,7 +156,8 @@ class UISystem : public EngineSystem {
   Ref<Button> mHovered;
   std::vector<Ref<Canvas>> mCanvases;      // every canvas, in hierarchy order
   std::vector<Ref<Joystick>> mJoysticks;   // every joystick
-  std::pair<int64_t, size_t> mRegistryStamp{-1, 0};  // frame and object count of the last walk
+  std::pair<uint64_t, uint64_t> mRegistryStamp{0, 0};  // component set and hierarchy versions of the lists
+  bool mRegistryValid = false;
 };
 
 }  // namespace cc::ui

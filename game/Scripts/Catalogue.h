@@ -57,11 +57,12 @@ inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
 inline constexpr std::string_view SoundKick = "Sounds/Kick";
 // Composed into scenes by the content, never created by code: the map start-up object.
 inline constexpr std::string_view GameStart = "Map/GameStart";
-// ... the antagonist with its patrol points, and the traffic registry.
-inline constexpr std::string_view Antagonist = "Map/Antagonist";
+inline constexpr std::string_view MapWeapons = "Map/Weapons";  // world items, loose and destructible props, the hospital gate
+inline constexpr std::string_view MapPeople = "Map/People";  // the pedestrian registry and the weapon shop
+// The traffic registry, composed into the map scene.
 inline constexpr std::string_view Traffic = "Map/Traffic";
-// ... and the pedestrian registry with the weapon shop.
-inline constexpr std::string_view MapPeople = "Map/People";
+// ... and the antagonist with its patrol points.
+inline constexpr std::string_view Antagonist = "Map/Antagonist";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -106,6 +107,7 @@ inline constexpr std::string_view Car71 = "Car71";  // the ambulance placed in t
 namespace Objects {
 inline constexpr std::string_view Spawn = "Spawn";    // the map's spawn object, found by name
 inline constexpr std::string_view Canvas = "Canvas";  // a scene's UI root canvas, found by name by the map start-up
+inline constexpr std::string_view HospitalGate = "HospitalGate";  // the destructible gate of the hospital yard
 }  // namespace Objects
 
 // Components the map scene must carry on its objects (through its templates too), by type name.
@@ -141,7 +143,8 @@ inline const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = [] {
     std::vector<Entry> e;
     auto add = [&e](Kind kind, std::string_view name, bool pending) { e.push_back({kind, std::string(name), pending}); };
-    const bool now = false, later = true;
+    const bool now = false;
+    [[maybe_unused]] const bool later = true;  // for names whose content is still to come
 
     add(Kind::Scene, Scenes::Startup, now);
     add(Kind::Scene, Scenes::Main, now);
@@ -156,17 +159,18 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::PanelBlood, now);
     add(Kind::Template, Templates::CameraDead, now);
     add(Kind::Template, Templates::GameStart, now);
-    add(Kind::Template, Templates::Antagonist, now);
-    add(Kind::Template, Templates::Traffic, now);
+    add(Kind::Template, Templates::MapWeapons, now);
     add(Kind::Template, Templates::MapPeople, now);
+    add(Kind::Template, Templates::Traffic, now);
+    add(Kind::Template, Templates::Antagonist, now);
     add(Kind::Template, Templates::HandCarDoor, now);
     add(Kind::Template, Templates::CanvasCarControll, now);
-    add(Kind::Template, Templates::BackPack, later);
-    add(Kind::Template, Templates::BackPackItem, later);
-    add(Kind::Template, Templates::ShootIco, later);
+    add(Kind::Template, Templates::BackPack, now);
+    add(Kind::Template, Templates::BackPackItem, now);
+    add(Kind::Template, Templates::ShootIco, now);
     add(Kind::Template, Templates::CameraCar, now);
-    for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), later);
-    add(Kind::Template, Templates::GrenadeDrop, later);
+    for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), now);
+    add(Kind::Template, Templates::GrenadeDrop, now);
     add(Kind::Template, Templates::Money, now);
     add(Kind::Template, Templates::ArrowToTask, now);
     add(Kind::Template, Templates::CarRigidBody, now);
@@ -175,8 +179,8 @@ inline const std::vector<Entry>& Entries() {
     for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), now);
     add(Kind::Template, Templates::PeopleGangster, now);
     for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), now);
-    add(Kind::Template, Templates::GrenadeExplosionFire, later);
-    add(Kind::Template, Templates::FXshoot, later);
+    add(Kind::Template, Templates::GrenadeExplosionFire, now);
+    add(Kind::Template, Templates::FXshoot, now);
     add(Kind::Template, Templates::MuzzleFlash, now);
     add(Kind::Template, Templates::SoundShoot, now);
     add(Kind::Template, Templates::SoundBag, now);
@@ -191,7 +195,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Tag, Tags::Bots, now);
     add(Kind::Tag, Tags::Car, now);
     add(Kind::Tag, Tags::TriggerSpawn, now);
-    add(Kind::Tag, Tags::DestroyObjects, later);
+    add(Kind::Tag, Tags::DestroyObjects, now);
 
     add(Kind::Layer, Layers::IgnoreRaycast, now);
 
@@ -203,6 +207,7 @@ inline const std::vector<Entry>& Entries() {
 
     add(Kind::ObjectName, Objects::Spawn, now);
     add(Kind::ObjectName, Objects::Canvas, now);
+    add(Kind::ObjectName, Objects::HospitalGate, now);
 
     add(Kind::MapObject, MapObjects::PhoneIco, now);
     add(Kind::MapObject, MapObjects::TaskCircle, now);

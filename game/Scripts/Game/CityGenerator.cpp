@@ -13,6 +13,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
 #include "Scripts/Game/PeopleSpawnPoints.h"
+#include "Scripts/Game/StreetProps.h"
 #include "Scripts/Game/TrafficPlaces.h"
 
 using namespace cc;
@@ -398,6 +399,7 @@ void CityGenerator::MakeStreetFurniture(const Rect& plot) {
       {{plot.x1 - inset, y, plot.z0}, {0, 0, 1}, plot.D(), 90.0f},    // east edge, road to +X
   }};
   for (const Edge& e : edges) {
+    StreetProps::PlaceAlongEdge(*this, *mFurniture, e.a, e.dir, e.length, e.yaw, lampSpacing);
     if (e.length < 2.0f * corner + 2.0f) continue;
     const int lamps = std::max(1, int((e.length - 2.0f * corner) / lampSpacing));
     const float step = (e.length - 2.0f * corner) / float(lamps);

@@ -31,9 +31,7 @@ constexpr std::array<std::array<float, 3>, 9> kTowers{{
     {0.34f, 0.04f, -0.04f},
 }};
 
-cc::Image Draw() {
-  cc::Image img;
-  img.name = std::string(kName);
+void Draw(cc::Image& img) {
   img.width = img.height = kSize;
   img.format = cc::PixelFormat::RGBA8;
   img.pixels.assign(size_t(kSize) * size_t(kSize) * 4, 0);
@@ -86,11 +84,12 @@ cc::Image Draw() {
       img.pixels[i + 3] = uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
     }
   }
-  return img;
+  ++img.version;
 }
 
+// Only the name is known before main; the pixels are drawn when a screen first shows the logo.
 const bool kRegistered = [] {
-  cc::ImageRegistry::Instance().Add(Draw());
+  cc::ImageRegistry::Instance().AddOnFirstUse(std::string(kName), &Draw);
   return true;
 }();
 

@@ -18,9 +18,7 @@ float RoundedBox(float px, float py, float halfW, float halfH, float radius) {
   return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
-cc::Image Draw(std::string name, float aspect, float radiusFraction, int height) {
-  cc::Image img;
-  img.name = std::move(name);
+void Draw(cc::Image& img, float aspect, float radiusFraction, int height) {
   img.height = height;
   img.width = std::max(1, int(std::lround(float(height) * aspect)));
   img.format = cc::PixelFormat::RGBA8;
@@ -36,15 +34,20 @@ cc::Image Draw(std::string name, float aspect, float radiusFraction, int height)
       img.pixels[(size_t(y) * size_t(img.width) + size_t(x)) * 4 + 3] = uint8_t(std::lround(alpha * 255.0f));
     }
   }
-  return img;
+  ++img.version;
 }
 
 const bool kRegistered = [] {
   for (std::string_view a : kAspects) {
     float aspect = 1.0f;
     std::from_chars(a.data(), a.data() + a.size(), aspect);
-    cc::ImageRegistry::Instance().Add(Draw("Round/" + std::string(a), aspect, kButtonRadius, kButtonHeight));
-    cc::ImageRegistry::Instance().Add(Draw("Panel/" + std::string(a), aspect, kPanelRadius, kPanelHeight));
+    // Only the names are known before main; the pixels are drawn when a screen first shows one.
+    cc::ImageRegistry::Instance().AddOnFirstUse("Round/" + std::string(a), [aspect](cc::Image& img) {
+      Draw(img, aspect, kButtonRadius, kButtonHeight);
+    });
+    cc::ImageRegistry::Instance().AddOnFirstUse("Panel/" + std::string(a), [aspect](cc::Image& img) {
+      Draw(img, aspect, kPanelRadius, kPanelHeight);
+    });
   }
   return true;
 }();

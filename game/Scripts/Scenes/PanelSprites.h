@@ -1,6 +1,7 @@
 #pragma once
-// Rounded-rectangle sprites of the game's screens, drawn once at start-up at the aspect ratios the
-// layouts use, so that corners stay round instead of being stretched with the rect.
+// Rounded-rectangle sprites of the game's screens, at the aspect ratios the layouts use, so that
+// corners stay round instead of being stretched with the rect. Their names are registered before
+// main; each is drawn the first time it is used.
 //
 //   "Round/<aspect>"  buttons and badges: corner radius 30 % of the shorter side
 //   "Panel/<aspect>"  panels and cards: corner radius 8 % of the shorter side
@@ -19,7 +20,7 @@ inline constexpr float kPanelRadius = 0.08f;  // fraction of the shorter side
 inline constexpr int kButtonHeight = 128;     // pixels of a button sprite's height
 inline constexpr int kPanelHeight = 192;      // pixels of a panel sprite's height (panels are drawn larger)
 
-/// True once every sprite is in the image registry (they are added before main).
+/// True once every sprite name is in the image registry (they are added before main).
 bool Registered();
 
 }  // namespace PanelSprites

@@ -1,6 +1,7 @@
 // Synthesised clips: every built-in recipe yields a usable, deterministic sound; loops join cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
@@ -51,6 +52,17 @@ TEST_P(BuiltInClip, synthesis_should_be_deterministic) {
   const AudioClip b = AudioClips::Synthesize(GetParam());
   EXPECT_EQ(a.samples, b.samples);
   EXPECT_EQ(a.samples, AudioClips::Get(GetParam())->samples);
+}
+
+// Headless runs play silence in place of each sound: it must last exactly as long, or sources would
+// stop at other times with and without a device.
+TEST_P(BuiltInClip, silent_stand_in_should_be_as_long_as_the_sound) {
+  const AudioClip sound = AudioClips::Synthesize(GetParam());
+  const AudioClip silent = AudioClips::Silent(GetParam());
+  EXPECT_EQ(silent.samples.size(), sound.samples.size());
+  EXPECT_EQ(silent.loopable, sound.loopable);
+  EXPECT_EQ(silent.sampleRate, sound.sampleRate);
+  EXPECT_TRUE(std::all_of(silent.samples.begin(), silent.samples.end(), [](float v) { return v == 0.0f; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recipes, BuiltInClip, ::testing::ValuesIn(AudioClips::BuiltInNames()),

@@ -109,3 +109,33 @@ TEST_F(RigidbodyTest, bodyWithoutSolidColliders_should_StillFallUnderGravity) {
 
 }  // namespace
 }  // namespace cc::test
+
+namespace cc::test {
+namespace {
+
+// A thrown object passes through its thrower: a body dropped onto a platform it ignores (its
+// collider on a child of the ignored object) falls on to the ground; without the setting it lands
+// on the platform.
+struct IgnoreCase {
+  bool ignore;
+  float restY;  // where the body's centre comes to rest, metres
+};
+void PrintTo(const IgnoreCase& c, std::ostream* os) { *os << (c.ignore ? "ignored" : "not ignored"); }
+
+class RigidbodyIgnoreTest : public RigidbodyTest, public ::testing::WithParamInterface<IgnoreCase> {};
+
+TEST_P(RigidbodyIgnoreTest, ignoredObject_should_NeverBlockTheBody) {
+  MakeBox("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+  SceneObject& thrower = world.CreateObject("Thrower");
+  MakeBox("Platform", Vec3(0, 1.5f, 0), Vec3(2, 1, 2), false, &thrower);
+  Rigidbody* rb = MakeBody(Vec3(0, 3.0f, 0), 1.0f, true);
+  if (GetParam().ignore) rb->ignoreCollisionsWith = &thrower;
+  Step(150);
+  EXPECT_NEAR(rb->GetTransform().Position().y, GetParam().restY, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RigidbodyIgnoreTest,
+                         ::testing::Values(IgnoreCase{true, 0.25f}, IgnoreCase{false, 2.25f}));
+
+}  // namespace
+}  // namespace cc::test

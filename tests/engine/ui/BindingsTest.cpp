@@ -135,6 +135,29 @@ TEST_F(ButtonBindingTest, movementKey_should_pressTheDrivingButtonWhenItExists_e
   EXPECT_EQ(target->calls, (std::vector<std::string>{"_Down", "_Up", "_Click"}));
 }
 
+TEST_F(ButtonBindingTest, boundKey_should_pressTheFirstUsableButtonOfThatNameInHierarchyOrder) {
+  Button& first = MakeBoundButton("ShootIco", {400, 400});
+  Button& second = MakeBoundButton("ShootIco", {800, 400});
+  int firstClicks = 0, secondClicks = 0;
+  first.AddClickListener([&] { ++firstClicks; });
+  second.AddClickListener([&] { ++secondClicks; });
+  auto tapSpace = [&] {
+    Input::Instance().InjectKey(SDL_SCANCODE_SPACE, true);
+    world.Frame(0.016f);
+    Input::Instance().InjectKey(SDL_SCANCODE_SPACE, false);
+    world.Frame(0.016f);
+  };
+  first.interactable = false;
+  tapSpace();
+  EXPECT_EQ(std::pair(firstClicks, secondClicks), std::pair(0, 1)) << "the first does not take presses";
+  first.interactable = true;
+  tapSpace();
+  EXPECT_EQ(std::pair(firstClicks, secondClicks), std::pair(1, 1));
+  second.Object().GetTransform().SetSiblingIndex(0);
+  tapSpace();
+  EXPECT_EQ(std::pair(firstClicks, secondClicks), std::pair(1, 2)) << "now first in the hierarchy";
+}
+
 TEST_F(ButtonBindingTest, bindingToAMissingHandler_should_beSkippedAndTheOthersStillRun) {
   Button& b = MakeBoundButton("ButtonX", {400, 400});
   ButtonBinding broken;

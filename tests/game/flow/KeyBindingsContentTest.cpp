@@ -44,8 +44,8 @@ const std::map<std::string, Home> kButtonHomes = {
     {"ButtonLeft", {"templates/UI/CanvasCarControll", now}},
     {"ButtonRight", {"templates/UI/CanvasCarControll", now}},
     {"HandCarDoor", {"templates/UI/HandCarDoor", now}},
-    {"ShootIco", {"templates/UI/ShootIco", later}},
-    {"BackPackIco", {"scenes/Map0", later}},
+    {"ShootIco", {"templates/UI/ShootIco", now}},
+    {"BackPackIco", {"scenes/Map0", now}},
     {"PhoneIco", {"scenes/Map0", later}},
 };
 
@@ -58,7 +58,7 @@ const std::vector<Home> kCancelHomes = {
     {"templates/UI/PanelSetup", now},
     {"templates/UI/Message", now},
     {"templates/UI/MessagePhone", now},
-    {"templates/UI/BackPack", later},
+    {"templates/UI/BackPack", now},
 };
 
 std::optional<Json> Load(const std::string& file) {

@@ -154,10 +154,10 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   ExpectPoint(ArrowPoint(), -38.97f, 0.17f, -320.87f);
   EXPECT_EQ(app.Count("type=TaskUpdate3"), 0);
   // Out of town: the police block opens for the ambulance.
-  EXPECT_EQ(app.Count("name=Barrier"), 1);
+  EXPECT_EQ(app.Count("name=PoliceBarrier"), 1);
   MoveObject(ambulance, -40.0f, 0.3f, -280.0f);
   MoveObject(ambulance, -40.0f, 0.3f, -293.5f);
-  EXPECT_EQ(app.Count("name=Barrier"), 0);
+  EXPECT_EQ(app.Count("name=PoliceBarrier"), 0);
   EXPECT_EQ(app.Count("type=TaskSort1"), 0);
 
   // A restart in stage 4 (as after a death there): the block is closed again, the briefing and the
@@ -165,7 +165,7 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   LoadMap();
   EXPECT_EQ(Stage(), 4);
   EXPECT_EQ(app.Count("type=TaskCircle"), 0) << "the marker is gone from stage 2 on";
-  EXPECT_EQ(app.Count("name=Barrier"), 1);
+  EXPECT_EQ(app.Count("name=PoliceBarrier"), 1);
   app.Must("wait 10.2");
   EXPECT_TRUE(app.Shows(English(18)));
   ExpectPoint(ArrowPoint(), -38.97f, 0.17f, -320.87f);
