@@ -129,12 +129,19 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   EXPECT_NEAR(at[0].get<double>(), -70.0, 0.05);
   EXPECT_NEAR(at[2].get<double>(), -78.0, 0.05) << "inside, before the counter";
   EXPECT_EQ(app.Field(player, "FPSController", "bodyRotationX"), view);
+  // At the counter: an F1 grenade bought for 100 and picked up into the backpack.
+  PutPlayerAt(-76.0f, 0.2f, -86.3f);
+  app.Must("tap " + std::to_string(app.One("name=ShopItemF1")));
+  app.Must("step 2");
+  EXPECT_EQ(app.Global("ObjectsGL._Money"), 900);
+  app.Must("tap " + std::to_string(app.One("name=F1")));
+  app.Must("step 2");
+  EXPECT_EQ(app.Must("prefs get _BackPack")["value"], "1:1;");
   PutPlayerAt(-70.0f, 0.2f, -70.6f);
   at = app.Must("inspect " + std::to_string(player))["components"]["Transform"]["position"];
   EXPECT_NEAR(at[2].get<double>(), -61.2, 0.05) << "out on the pavement";
 
-  // An F1 grenade in the backpack (bought at the counter), seen at the watcher's 120th frame.
-  app.Must(R"(setglobal ObjectsGL._BackPack [{"ID": 1, "Cols": 1}])");
+  // The watcher sees the grenade at its next 120-frame test.
   app.Must("step 120");
   EXPECT_EQ(Stage(), 3);
   EXPECT_EQ(SavedStage(), 3);
