@@ -1,6 +1,8 @@
 #include "Autoplay/BotDriving.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Autoplay/BotHands.h"
 #include "engine/core/SceneObject.h"
@@ -78,12 +80,27 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, cc::SceneObject& car
     return false;
   }
   const float error = WrapDegrees(YawOf(next - position) - YawOf(forward));
+  // CC_AUTOPLAY_TRACE=1 prints the driving once a second, for tuning.
+  static const bool trace = std::getenv("CC_AUTOPLAY_TRACE") != nullptr;
+  if (trace && int(cc::Time::time * 60.0f) % 60 == 0)
+    std::fprintf(stderr, "autoplay: drive at (%.1f %.1f %.1f) %.1f m/s, next (%.1f %.1f), heading off by %.0f deg, %.0f m left\n",
+                 double(position.x), double(position.y), double(position.z), double(mSpeed), double(next.x), double(next.z),
+                 double(error), double(left));
   // Slow for bends and near the end; a person does not take a corner at full speed.
   float wanted = 9.0f;
   if (std::fabs(error) > 25.0f) wanted = 3.0f;
   else if (std::fabs(error) > 10.0f) wanted = 6.0f;
   if (left < 20.0f) wanted = std::min(wanted, 3.0f + left * 0.2f);
-  const bool blocked = Blocked(world, car, 4.0f + std::max(mSpeed, 0.0f) * 1.2f);
+  bool blocked = cc::Time::time >= mIgnoreBlockUntil && Blocked(world, car, 4.0f + std::max(mSpeed, 0.0f) * 1.2f);
+  // Waited long enough behind something that does not move: back off a little and go round it.
+  if (!blocked) mBlockedFor = 0.0f;
+  else if ((mBlockedFor += dt) > 2.5f) {
+    mBlockedFor = 0.0f;
+    mIgnoreBlockUntil = cc::Time::time + 5.0f;
+    mReverseUntil = cc::Time::time + 1.2f;
+    mReverseLeft = error < 0.0f;
+    blocked = false;
+  }
   if (blocked) wanted = 0.0f;
   const bool up = !blocked && mSpeed < wanted - 0.3f;
   const bool down = (blocked && mSpeed > 0.2f) || mSpeed > wanted + 1.0f;

@@ -35,5 +35,7 @@ class BotDriving {
   float mSpeed = 0.0f;
   float mReverseUntil = 0.0f;  // backing out after being stuck, until this game time
   bool mReverseLeft = false;
+  float mBlockedFor = 0.0f;       // seconds spent waiting behind something in the way
+  float mIgnoreBlockUntil = 0.0f; // going round what was in the way, until this game time
   bool mOffRoad = false;       // no road route: head straight for the target
 };

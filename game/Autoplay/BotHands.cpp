@@ -33,8 +33,17 @@ cc::SceneObject* ShownElement(cc::World& world, const std::string& name) {
 }  // namespace
 
 int BotHands::NewFinger() {
-  if (mNextFinger > 90) mNextFinger = 40;
-  return mNextFinger++;
+  // A finger number no press of the bot's holds now (a reused number would lift that press).
+  auto inUse = [this](int f) {
+    if (f == mMoveFinger || mTaps.count(f)) return true;
+    for (const auto& [name, button] : mHeldButtons)
+      if (button.finger == f) return true;
+    return false;
+  };
+  do {
+    if (++mNextFinger > 90) mNextFinger = 40;
+  } while (inUse(mNextFinger));
+  return mNextFinger;
 }
 
 void BotHands::BeginFrame() {
@@ -99,23 +108,21 @@ bool BotHands::TapButton(cc::World& world, const std::string& name) {
 }
 
 bool BotHands::HoldButton(cc::World& world, const std::string& name, bool held) {
+  cc::SceneObject* o = held ? ShownElement(world, name) : nullptr;
   auto it = mHeldButtons.find(name);
-  if (!held) {
-    if (it != mHeldButtons.end()) {
-      Send(InputEvent::Type::PointerUp, it->second, mHeldPixels[name]);
-      mHeldButtons.erase(it);
-    }
-    return true;
+  if (it != mHeldButtons.end() && (!held || !o || o->Id().Packed() != it->second.object)) {
+    Send(InputEvent::Type::PointerUp, it->second.finger, it->second.pixel);
+    mHeldButtons.erase(it);
+    it = mHeldButtons.end();
   }
-  if (it != mHeldButtons.end()) return true;
-  cc::SceneObject* o = ShownElement(world, name);
+  if (!held) return true;
   if (!o) return false;
+  if (it != mHeldButtons.end()) return true;
   world.GetSystem<cc::ui::UISystem>().UpdateLayout();
   const Vec2 pixel = o->GetComponent<cc::ui::RectTransform>()->PixelRect().Center();
   const int finger = NewFinger();
   Send(InputEvent::Type::PointerDown, finger, pixel);
-  mHeldButtons[name] = finger;
-  mHeldPixels[name] = pixel;
+  mHeldButtons[name] = {finger, pixel, o->Id().Packed()};
   return true;
 }
 
@@ -135,6 +142,6 @@ void BotHands::ReleaseAll() {
   Look(Vec2(0.0f));
   for (auto& [finger, tap] : mTaps) Send(InputEvent::Type::PointerUp, finger, tap.pixel);
   mTaps.clear();
-  for (auto& [name, finger] : mHeldButtons) Send(InputEvent::Type::PointerUp, finger, mHeldPixels[name]);
+  for (auto& [name, button] : mHeldButtons) Send(InputEvent::Type::PointerUp, button.finger, button.pixel);
   mHeldButtons.clear();
 }

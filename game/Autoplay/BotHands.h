@@ -2,6 +2,7 @@
 // The bot's hands: everything it does goes into the platform input queue as touches and look
 // drags, exactly as fingers and a captured mouse arrive from the window. Nothing here writes a
 // game field or calls a handler.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -46,7 +47,11 @@ class BotHands {
   float mMoveRadius = 1.0f;                   // the stick's radius in pixels
   bool mLooking = false;                      // a look drag is in progress
   std::map<int, HeldTap> mTaps;               // finger -> tap being held
-  std::map<std::string, int> mHeldButtons;    // button name -> finger holding it
-  std::map<std::string, cc::Vec2> mHeldPixels;  // button name -> where it is held
+  struct HeldButton {
+    int finger;
+    cc::Vec2 pixel;
+    uint64_t object;  // the element pressed: a new element of the same name is pressed anew
+  };
+  std::map<std::string, HeldButton> mHeldButtons;  // button name -> how it is held
   int mNextFinger = 40;                       // bot fingers are numbered from here, above real ones
 };

@@ -19,7 +19,8 @@ bool BotRoute::Plan(cc::World& world, const cc::Vec3& from, const cc::Vec3& to, 
 }
 
 cc::Vec3 BotRoute::Next(const cc::Vec3& position, float reach) {
-  while (mCorners.size() > 1 && Flat(mCorners.front(), position) < reach) mCorners.erase(mCorners.begin());
+  // The last corner is the navmesh point nearest the goal; once there, head for the goal itself.
+  while (!mCorners.empty() && Flat(mCorners.front(), position) < reach) mCorners.erase(mCorners.begin());
   // Skip a corner already passed: the next one is nearer along the line.
   if (mCorners.size() > 1 && Flat(mCorners[1], position) < Flat(mCorners[0], mCorners[1]) &&
       Flat(mCorners[0], position) < 3.0f)

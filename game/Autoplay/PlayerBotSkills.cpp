@@ -172,6 +172,7 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car) {
 }
 
 bool PlayerBot::LeaveCar(cc::World& world) {
+  mDriving.Release(world, mHands);
   if (!BotEyes::DrivenCar(world)) return true;
   if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "HandCarDoor")) {
     mNextTap = Now() + 1.0f;

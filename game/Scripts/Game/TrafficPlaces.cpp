@@ -56,6 +56,7 @@ void Make(CityGenerator& city, SceneObject& parent, const std::vector<float>& xs
   SceneObject& points = world.CreateObject("TrafficSpawnPoints", &parent);
   SceneObject& spots = world.CreateObject("TrafficParkingSpots", &parent);
   int pointCount = 0, spotCount = 0;
+  constexpr float kKeepClear = 4.0f;  // metres between a parking spot and a clear area
 
   auto spawnPoint = [&](Vec3 at) {
     SceneObject& o = MakeVolume(world, points, "CarSpawn" + std::to_string(++pointCount), at);
@@ -79,6 +80,8 @@ void Make(CityGenerator& city, SceneObject& parent, const std::vector<float>& xs
       spawnPoint({x - kLaneOffset, 0.0f, z});
       const float side = (k + j) % 2 == 0 ? 1.0f : -1.0f;
       const float along = zs[j] + (zs[j + 1] - zs[j]) * 0.75f;
+      // No car parked across the way into a yard kept clear (the delivery yard, the hospital).
+      if (city.IsClear(x + side * kKerbOffset, along, kKeepClear)) continue;
       SceneObject& spot = MakeVolume(world, spots, "Parking" + std::to_string(++spotCount), {x + side * kKerbOffset, 0.0f, along});
       spot.AddComponent<AlwaysSpawnCar>();
     }
