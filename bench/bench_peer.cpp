@@ -100,6 +100,7 @@ struct ColliderCopy {
   Vec3 dims{0.0f};  // box: half extents; sphere: radius; capsule: radius, height
   bool dynamic = false, trigger = false, own = false;
   int layer = 0;
+  uint64_t object = 0;  // the engine object's id: colliders of one object never report each other
   Vec3 position{0.0f};
   cc::Quat rotation{1, 0, 0, 0};
 };
@@ -256,6 +257,7 @@ struct EngineMap {
     k.trigger = c.isTrigger && &c != player;
     k.own = player && c.GetTransform().IsChildOf(player->GetTransform());
     k.layer = c.Object().Layer();
+    k.object = c.Object().Id().Packed();
     k.position = t.TransformPoint(c.center);
     k.rotation = &c == player ? cc::IdentityQuat() : t.Rotation();
     return k;
@@ -410,7 +412,10 @@ class BarePeer {
     o->setCollisionFlags(flags);
     o->forceActivationState(k.dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     o->setWorldTransform(btTransform(btQuaternion(k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w), ToBt(k.position)));
-    o->setUserIndex(k.own ? kOwn : k.trigger ? kTrigger : kSolid);
+    // A trigger under the player still reports what it touches; only the player's solid parts are
+    // left out of its own sweeps.
+    o->setUserIndex(k.trigger ? kTrigger : k.own ? kOwn : kSolid);
+    o->setUserPointer(reinterpret_cast<void*>(uintptr_t(e.copy.object)));
     o->setUserIndex2(k.dynamic ? 1 : 0);
     o->setUserIndex3(k.layer);
     mWorld.addCollisionObject(o.get(), k.dynamic ? kGroupKinematic : kGroupStatic, k.dynamic ? kMaskKinematic : kMaskStatic);
@@ -541,6 +546,7 @@ class BarePeer {
       auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
       if (a->getUserIndex() != kTrigger && b->getUserIndex() != kTrigger) continue;
       if (!a->getUserIndex2() && !b->getUserIndex2()) continue;
+      if (a->getUserPointer() == b->getUserPointer()) continue;  // colliders of one object
       OverlapTest test;
       mWorld.contactPairTest(a, b, test);
       ++mTriggerTests;
