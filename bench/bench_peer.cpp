@@ -56,6 +56,7 @@
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/SpawnPeoplesController.h"
 #include "Scripts/ObjectsGL.h"
+#include "bench/MapAtCaps.h"
 
 namespace {
 
@@ -132,25 +133,9 @@ struct EngineMap {
       if (!rb->isKinematic) world->Destroy(&rb->Object());
   }
 
-  // Keeps the pedestrian registry at its cap around the player (the first two are police on the
-  // chase), as the frame benchmark of the map at its caps does.
-  void FillPeople() {
-    SpawnPeoplesController* registry = world->FindObjectOfType<SpawnPeoplesController>();
-    cc::SceneObject* p = ObjectsGL::_Player.Get();
-    if (!registry || !p) return;
-    const Vec3 here = p->GetTransform().Position();
-    for (int tries = 0; registry->_CountPeoples() && tries < 64; ++tries, ++made) {
-      const float a = float(made) * 0.7f;
-      const Vec3 at = here + Vec3(std::cos(a), 0.0f, std::sin(a)) * (18.0f + 2.0f * float(made % 5));
-      const bool police = made < 2;
-      cc::SceneObject* o = cc::Content::Instantiate(*world, Catalogue::Templates::People(police ? 3 + 5 * made : made % 14), at);
-      if (!o) continue;
-      People* person = o->GetComponent<People>();
-      person->_SpawnPeoplesController = registry;
-      if (police) person->_ShootingForMe = p;
-      registry->_AddPeoples(o);
-    }
-  }
+  // Keeps the pedestrian registry at its cap around the player, as the frame benchmark of the map
+  // at its caps does.
+  void FillPeople() { bench::FillPeopleToCap(*world, made); }
 
   // The world goes first: its agents leave the crowd as it is torn down, and nothing is recorded.
   ~EngineMap() {
@@ -182,12 +167,7 @@ struct EngineMap {
     if (c == Case::Populated) {
       RemoveLooseProps();
       FillPeople();
-      const Vec3 here = ObjectsGL::_Player ? ObjectsGL::_Player->GetTransform().Position() : Vec3(0.0f);
-      for (int i = 0; i < 6; ++i) {
-        const std::string car = Catalogue::Templates::Car(Catalogue::Templates::CarNumbers[size_t(i)]);
-        if (!cc::Content::TemplateExists(car)) break;
-        carCount += cc::Content::Instantiate(*world, car, here + Vec3(-6.0f, 0.0f, -30.0f + 12.0f * float(i))) != nullptr;
-      }
+      carCount = bench::PlaceTrafficCars(*world);
     } else {
       SwitchOffLivingParts();
     }
