@@ -140,6 +140,7 @@ struct EngineMap {
   // The world goes first: its agents leave the crowd as it is torn down, and nothing is recorded.
   ~EngineMap() {
     recording = false;
+    world->GetSystem<cc::NavigationSystem>().SetCrowdObserver({});
     world.reset();
   }
 
@@ -156,8 +157,8 @@ struct EngineMap {
     world->GetSystem<cc::PhysicsWorld>().SetRayObserver([this](const cc::PhysicsWorld::RayRecord& q) {
       if (recording) rayLog.push_back({frame - 1, q});
     });
+    // From the start: the peer's crowd repeats the whole history, so its agents are the engine's.
     world->GetSystem<cc::NavigationSystem>().SetCrowdObserver([this](const cc::NavigationSystem::CrowdCall& call) {
-      if (!recording) return;
       CrowdEvent e{frame - 1, call};
       if (call.params) e.params = *call.params;
       e.call.params = nullptr;
@@ -331,7 +332,12 @@ class BarePeer {
       mCrowd = dtAllocCrowd();
       if (!mCrowd->init(cc::NavCrowdSettings{}.maxAgents, cc::NavCrowdSettings{}.maxAgentRadius, const_cast<dtNavMesh*>(mesh)))
         return false;
-      if (dtCrowd* engine = map.Crowd()) CopyCrowd(*engine);
+      if (dtCrowd* engine = map.Crowd()) {
+        // The crowd's settings made when the engine's crowd was made, then its whole history.
+        for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
+          mCrowd->setObstacleAvoidanceParams(i, engine->getObstacleAvoidanceParams(i));
+        for (; mLogNext < map.crowdLog.size(); ++mLogNext) Call(map.crowdLog[mLogNext]);
+      }
     }
     return true;
   }
@@ -408,24 +414,6 @@ class BarePeer {
     mObjects.push_back(std::move(o));
   }
 
-  // The same agents as the engine's crowd: its filters and avoidance settings, then each agent at
-  // its position with its parameters and move target. Done before the engine's crowd has moved them,
-  // the two crowds then walk the same paths.
-  void CopyCrowd(dtCrowd& engine) {
-    for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) *mCrowd->getEditableFilter(i) = *engine.getFilter(i);
-    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
-      mCrowd->setObstacleAvoidanceParams(i, engine.getObstacleAvoidanceParams(i));
-    for (int i = 0; i < engine.getAgentCount(); ++i) {
-      const dtCrowdAgent* a = engine.getAgent(i);
-      if (!a->active) continue;
-      const int index = mCrowd->addAgent(a->npos, &a->params);
-      if (a->targetState != DT_CROWDAGENT_TARGET_NONE && a->targetRef) mCrowd->requestMoveTarget(index, a->targetRef, a->targetPos);
-      mAgents.push_back({i, index});
-      mAgentOf.resize(size_t(i) + 1, -1);
-      mAgentOf[size_t(i)] = index;
-    }
-  }
-
   // One of the engine's crowd calls, made on the peer's crowd.
   void Call(const EngineMap::CrowdEvent& e) {
     using C = cc::NavigationSystem::CrowdCall;
@@ -433,6 +421,10 @@ class BarePeer {
       dtQueryFilter* f = mCrowd->getEditableFilter(e.call.agent);
       f->setIncludeFlags(static_cast<unsigned short>(e.call.ref));
       f->setExcludeFlags(0);
+      return;
+    }
+    if (e.call.kind == C::Update) {
+      mCrowd->update(e.call.seconds, nullptr);
       return;
     }
     if (e.call.kind == C::AddAgent) {
@@ -477,7 +469,7 @@ class BarePeer {
     return gap;
   }
   size_t Joined() const { return mJoined; }
-  size_t AgentCount() const { return mAgents.size(); }
+  size_t AgentCount() const { return size_t(std::count_if(mAgentOf.begin(), mAgentOf.end(), [](int i) { return i >= 0; })); }
   size_t RayCount() const { return mRayCount; }
 
   void Frame() {
@@ -491,10 +483,9 @@ class BarePeer {
       Step();
     }
     if (mCrowd) {
-      // The crowd calls the engine's frame made before its crowd update.
+      // The crowd calls of the engine's frame, its update among them, in the order made.
       const auto& log = mMap->crowdLog;
       for (; mLogNext < log.size() && log[mLogNext].frame <= mFrame; ++mLogNext) Call(log[mLogNext]);
-      mCrowd->update(kDt, nullptr);
     }
     // The rays the engine's frame made, on the copied colliders.
     for (; mRayNext < mMap->rayLog.size() && mMap->rayLog[mRayNext].frame <= mFrame; ++mRayNext) Ray(mMap->rayLog[mRayNext].query);
@@ -693,11 +684,6 @@ class BarePeer {
   btCollisionObject* mCapsule = nullptr;
   std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> mOverlaps;
   dtCrowd* mCrowd = nullptr;
-  struct MirroredAgent {
-    int engineIndex;
-    int index;
-  };
-  std::vector<MirroredAgent> mAgents;
   std::vector<int> mAgentOf;  // peer index by engine index
   EngineMap* mMap = nullptr;
   std::vector<btCollisionObject*> mSlots;  // the copy of each engine collider slot
@@ -819,9 +805,9 @@ bool RunCase(const std::string& name, Case c, int walkers, int frames, int round
               "%zu rays replayed; %zu agents joined; %zu crowd calls, %zu collider events replayed\n",
               double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap),
               bare.RayCount(), bare.Joined(), map.crowdLog.size(), map.colliderLog.size());
-  // On the populated map the people and cars bump into the player and the police shoot at it,
-  // which the peer's own walk does not feel, so there only the work is compared.
-  r.same = c == Case::Populated || (gap < 0.05f && agentGap < 0.05f);
+  // On the populated map the people and cars bump into the player, which the peer's own walk does
+  // not feel, so there the player may end elsewhere; the crowds' agents always end together.
+  r.same = (c == Case::Populated || gap < 0.05f) && agentGap < 0.05f;
   results.push_back(r);
   return r.same;
 }

@@ -692,7 +692,14 @@ void NavigationSystem::OnPreUpdate(World& /*world*/) {
     if (agent->isStopped != agent->mAppliedStopped) ApplyStopped(*agent);
   }
   const float dt = Time::deltaTime;
-  if (dt > 0.0f) mCrowd->update(dt, nullptr);
+  if (dt > 0.0f) {
+    mCrowd->update(dt, nullptr);
+    if (mCrowdObserver) {
+      CrowdCall update{CrowdCall::Update};
+      update.seconds = dt;
+      mCrowdObserver(update);
+    }
+  }
   for (NavMeshAgent* agent : mAgents)
     if (agent->mCrowdIndex >= 0) WriteBack(*agent, dt);
 }

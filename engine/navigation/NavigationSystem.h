@@ -114,13 +114,15 @@ class NavigationSystem : public EngineSystem {
       StopAgent,       ///< a zero move velocity and the agent's velocities cleared
       ResetMoveTarget,
       SetFilter,       ///< filter `agent` (a filter index here) includes the area flags `ref`
+      Update,          ///< the crowd's update by `seconds`
     } kind;
     int agent = -1;
     unsigned int ref = 0;
     Vec3 position{0.0f};
     const dtCrowdAgentParams* params = nullptr;  ///< valid during the call only
+    float seconds = 0.0f;
   };
-  /// Called after every crowd call but the update itself; none when empty (the default).
+  /// Called after every call on the crowd, its updates included; none when empty (the default).
   void SetCrowdObserver(std::function<void(const CrowdCall&)> observer) { mCrowdObserver = std::move(observer); }
 
   // Queries. `areaMask` as NavMeshAgent::areaMask (-1 = all).

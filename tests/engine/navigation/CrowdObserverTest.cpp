@@ -18,7 +18,7 @@ struct Recorded {
   dtCrowdAgentParams params{};
 };
 
-// A crowd of its own on the engine's navmesh, repeating the recorded calls before each update.
+// A crowd of its own on the engine's navmesh, repeating the recorded calls and updates in order.
 class Replay {
  public:
   explicit Replay(const NavigationSystem& nav) {
@@ -34,6 +34,10 @@ class Replay {
     const Call& c = r.call;
     if (c.kind == Call::SetFilter) {
       mCrowd->getEditableFilter(c.agent)->setIncludeFlags(static_cast<unsigned short>(c.ref));
+      return;
+    }
+    if (c.kind == Call::Update) {
+      mCrowd->update(c.seconds, nullptr);
       return;
     }
     if (c.kind == Call::AddAgent) {
@@ -59,7 +63,6 @@ class Replay {
       default: break;
     }
   }
-  void Update(float dt) { mCrowd->update(dt, nullptr); }
   Vec3 Position(int engineIndex) const {
     const float* p = mCrowd->getAgent(mOf.at(size_t(engineIndex)))->npos;
     return Vec3(p[0], p[1], p[2]);
@@ -86,7 +89,6 @@ TEST_F(NavFixture, crowdCallsReplayedOnBareCrowd_should_walkAgentsToTheSamePlace
   auto frame = [&] {
     Step();
     for (; next < log.size(); ++next) replay.Apply(log[next]);
-    replay.Update(kDt);
   };
 
   NavMeshAgent& walker = Agent(Vec3(-15, 0, -5), "Walker");
@@ -112,7 +114,7 @@ TEST_F(NavFixture, crowdCallsReplayedOnBareCrowd_should_walkAgentsToTheSamePlace
   std::vector<Call::Kind> kinds;
   for (const Recorded& r : log) kinds.push_back(r.call.kind);
   for (Call::Kind k : {Call::AddAgent, Call::RemoveAgent, Call::SetParameters, Call::MoveTarget, Call::StopAgent,
-                       Call::ResetMoveTarget, Call::SetFilter})
+                       Call::ResetMoveTarget, Call::SetFilter, Call::Update})
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), k), kinds.end()) << "no call of kind " << int(k);
   dtCrowd& engine = const_cast<dtCrowd&>(*nav->DetourCrowd());  // the library's getters are not const
   int compared = 0;
