@@ -110,6 +110,16 @@ inline constexpr std::string_view Canvas = "Canvas";  // a scene's UI root canva
 inline constexpr std::string_view HospitalGate = "HospitalGate";  // the destructible gate of the hospital yard
 }  // namespace Objects
 
+// Components the map scene must carry on its objects (through its templates too), by type name.
+namespace MapObjects {
+inline constexpr std::string_view PhoneIco = "PhoneIco";          // the HUD's phone icon, tap bound to _TasksPhone
+inline constexpr std::string_view TaskCircle = "TaskCircle";      // the stage-0 marker
+inline constexpr std::string_view TaskCars43 = "TaskCars43";      // the delivery point
+inline constexpr std::string_view TaskSort1 = "TaskSort1";        // the police block with barrier and police car
+inline constexpr std::string_view Task4trigger = "Task4trigger";  // the bandit fight
+inline constexpr std::string_view TeleportShop = "TeleportShop";  // the teleports into and out of the shop
+}  // namespace MapObjects
+
 // Keys of the persistent store.
 namespace SaveKeys {
 inline constexpr std::string_view Sensitivity = "Sensitivity";  // float, default 1
@@ -118,7 +128,7 @@ inline constexpr std::string_view Money = "_Money";             // int, default 
 inline constexpr std::string_view BackPack = "_BackPack";       // string, default ""
 }  // namespace SaveKeys
 
-enum class Kind { Scene, Template, Tag, Layer, AnimationParameter, CarName, ObjectName };
+enum class Kind { Scene, Template, Tag, Layer, AnimationParameter, CarName, ObjectName, MapObject };
 
 /// One name the content must provide. `pending` marks names whose content belongs to work not
 /// done yet; the content test skips them until the flag is cleared here.
@@ -133,7 +143,8 @@ inline const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = [] {
     std::vector<Entry> e;
     auto add = [&e](Kind kind, std::string_view name, bool pending) { e.push_back({kind, std::string(name), pending}); };
-    const bool now = false, later = true;
+    const bool now = false;
+    [[maybe_unused]] const bool later = true;  // for names whose content is still to come
 
     add(Kind::Scene, Scenes::Startup, now);
     add(Kind::Scene, Scenes::Main, now);
@@ -161,13 +172,13 @@ inline const std::vector<Entry>& Entries() {
     for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), now);
     add(Kind::Template, Templates::GrenadeDrop, now);
     add(Kind::Template, Templates::Money, now);
-    add(Kind::Template, Templates::ArrowToTask, later);
+    add(Kind::Template, Templates::ArrowToTask, now);
     add(Kind::Template, Templates::CarRigidBody, now);
     add(Kind::Template, Templates::PeopleRigidBody, now);
     for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), now);
     for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), now);
     add(Kind::Template, Templates::PeopleGangster, now);
-    for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), later);
+    for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), now);
     add(Kind::Template, Templates::GrenadeExplosionFire, now);
     add(Kind::Template, Templates::FXshoot, now);
     add(Kind::Template, Templates::MuzzleFlash, now);
@@ -192,11 +203,18 @@ inline const std::vector<Entry>& Entries() {
     for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, now);
 
     add(Kind::CarName, Cars::Car43, now);
-    add(Kind::CarName, Cars::Car71, later);
+    add(Kind::CarName, Cars::Car71, now);
 
     add(Kind::ObjectName, Objects::Spawn, now);
     add(Kind::ObjectName, Objects::Canvas, now);
     add(Kind::ObjectName, Objects::HospitalGate, now);
+
+    add(Kind::MapObject, MapObjects::PhoneIco, now);
+    add(Kind::MapObject, MapObjects::TaskCircle, now);
+    add(Kind::MapObject, MapObjects::TaskCars43, now);
+    add(Kind::MapObject, MapObjects::TaskSort1, now);
+    add(Kind::MapObject, MapObjects::Task4trigger, now);
+    add(Kind::MapObject, MapObjects::TeleportShop, now);
     return e;
   }();
   return entries;

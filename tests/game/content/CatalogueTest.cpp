@@ -23,7 +23,7 @@ using Catalogue::Kind;
 
 // What the content files use: names, tags, layers, and every string value.
 struct ContentNames {
-  std::set<std::string> names, tags, layers, strings;
+  std::set<std::string> names, tags, layers, types, strings;
   std::vector<std::string> unreadable;
   int files = 0;   // JSON files read
   int scenes = 0;  // of them under scenes/
@@ -37,6 +37,7 @@ void Collect(const Json& j, ContentNames& out) {
         if (key == "name") out.names.insert(s);
         if (key == "tag") out.tags.insert(s);
         if (key == "layer") out.layers.insert(s);
+        if (key == "type") out.types.insert(s);
         out.strings.insert(s);
       }
       Collect(value, out);
@@ -79,6 +80,7 @@ bool Resolves(const Catalogue::Entry& e) {
     case Kind::Tag: return c.tags.count(e.name) > 0;
     case Kind::Layer: return c.layers.count(e.name) > 0;
     case Kind::ObjectName: return c.names.count(e.name) > 0;
+    case Kind::MapObject: return c.types.count(e.name) > 0;
     case Kind::AnimationParameter:
     case Kind::CarName: return c.strings.count(e.name) > 0;
   }
@@ -94,6 +96,7 @@ const char* KindName(Kind k) {
     case Kind::AnimationParameter: return "animation parameter";
     case Kind::CarName: return "car name";
     case Kind::ObjectName: return "object name";
+    case Kind::MapObject: return "map object";
   }
   return "?";
 }

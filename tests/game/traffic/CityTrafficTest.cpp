@@ -191,6 +191,7 @@ TEST_F(CityTrafficTest, walkingPlayer_should_seeTrafficComeAndGoAndNeverMoreThan
   EXPECT_GE(seen.size(), 8u);  // cars come and go
   const Vec3 p = ObjectsGL::_Player->GetTransform().Position();
   for (Car* c : W().FindObjectsOfType<Car>()) {
+    if (c->_DontDestory) continue;  // the mission's cars (delivery cars, ambulance, police car) stay anywhere
     EXPECT_LT(cc::Distance(c->GetTransform().Position(), p), 61.0f);
     EXPECT_NEAR(c->GetTransform().Position().y, 0.0f, 0.3f);
   }
