@@ -23,6 +23,7 @@
 #include "Scripts/Game/SpawnCarsController.h"
 #include "Scripts/Game/SpawnPeoplesController.h"
 #include "Scripts/ObjectsGL.h"
+#include "bench/MapAtCaps.h"
 
 namespace {
 
@@ -160,28 +161,9 @@ void BM_Map0FrameAtCaps(benchmark::State& state) {
   }
   // Keeps the registry at its cap around the player; the first two are police on the chase.
   int made = 0;
-  auto fill = [&] {
-    const cc::Vec3 here = player->GetTransform().Position();
-    for (int tries = 0; registry->_CountPeoples() && tries < 64; ++tries, ++made) {
-      const float a = float(made) * 0.7f;
-      const cc::Vec3 at = here + cc::Vec3(std::cos(a), 0.0f, std::sin(a)) * (18.0f + 2.0f * float(made % 5));
-      const bool police = made < 2;
-      cc::SceneObject* o = cc::Content::Instantiate(*world, Catalogue::Templates::People(police ? 3 + 5 * made : made % 14), at);
-      if (!o) continue;
-      People* p = o->GetComponent<People>();
-      p->_SpawnPeoplesController = registry;
-      if (police) p->_ShootingForMe = player;
-      registry->_AddPeoples(o);
-    }
-  };
+  auto fill = [&] { bench::FillPeopleToCap(*world, made); };
   fill();
-  const cc::Vec3 here = player->GetTransform().Position();
-  int cars = 0;
-  for (int i = 0; i < 6; ++i) {
-    const std::string car = Catalogue::Templates::Car(Catalogue::Templates::CarNumbers[size_t(i)]);
-    if (!cc::Content::TemplateExists(car)) break;
-    cars += cc::Content::Instantiate(*world, car, here + cc::Vec3(-6.0f, 0.0f, -30.0f + 12.0f * float(i))) != nullptr;
-  }
+  const int cars = bench::PlaceTrafficCars(*world);
   for (int i = 0; i < 60; ++i) world->Frame(kDt);
   int frame = 0;
   for (auto _ : state) {

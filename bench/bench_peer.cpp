@@ -13,8 +13,11 @@
 //   valgrind --tool=callgrind --collect-atstart=no bench_peer --callgrind [--frames N]
 //                                                 count instructions: see scripts/callgrind-frame.sh
 //
-// The populated case (the map with its traffic and people) runs when the map has navmesh agents;
-// until then it reports that it has nothing to compare.
+// Cases: "empty" (the map with its living parts switched off: traffic, pedestrians, the antagonist,
+// loose props), "walkers" (the same with 16 seeded agents) and "populated" (the map at its caps:
+// 6 moving cars, 9 people, the antagonist). The peer replays every crowd call the engine made
+// (NavigationSystem::SetCrowdObserver), every ray (PhysicsWorld::SetRayObserver) and every collider
+// the engine's frame made, removed or moved (seen after each frame, outside the measured part).
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -26,10 +29,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 
@@ -43,8 +48,15 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/AppServices.h"
 #include "engine/ui/UISystem.h"
+#include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/People.h"
+#include "Scripts/Catalogue.h"
+#include "Scripts/Game/SpawnPeoplesController.h"
+#include "Scripts/ObjectsGL.h"
+#include "bench/MapAtCaps.h"
 
 namespace {
 
@@ -74,16 +86,65 @@ Vec2 StickAt(int i) {
 
 // ---- the engine side ----
 
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+
+enum class Case { Empty, Walkers, Populated };
+
+// A collider as the peer copies it: its shape, kind and pose.
+struct ColliderCopy {
+  enum Shape { Box, Sphere, Capsule, Player } shape = Box;
+  Vec3 dims{0.0f};  // box: half extents; sphere: radius; capsule: radius, height
+  bool dynamic = false, trigger = false, own = false;
+  int layer = 0;
+  uint64_t object = 0;  // the engine object's id: colliders of one object never report each other
+  Vec3 position{0.0f};
+  cc::Quat rotation{1, 0, 0, 0};
+};
+
 struct EngineMap {
   std::unique_ptr<cc::World> world;
   cc::ui::UISystem* ui = nullptr;
-  bool recordRays = false;  // from when the peer is built
+  bool recording = false;  // from when the peer is built
+  bool callgrind = false;
   cc::CharacterController* player = nullptr;
   int frame = 0;
+  int made = 0;  // people made for the populated case
+  int carCount = 0;
 
-  // `withAgents` false: the map without its navmesh agents and their objects (the antagonist, and
-  // traffic and people once they exist), so that nothing the peer does not copy acts on the map.
-  bool Load(bool withAgents) {
+  // The map with its living parts switched off: no traffic (registry, spawn points, parking
+  // spots, cars), no pedestrians (registry, spawn points, people), no antagonist and no loose props,
+  // so that nothing the peer does not copy acts on the map.
+  void SwitchOffLivingParts() {
+    for (const char* name : {"Traffic", "TrafficSpawnPoints", "TrafficParkingSpots", "Peoples", "PeopleSpawnPoints"})
+      if (cc::SceneObject* o = world->FindByName(name)) o->SetActive(false);
+    for (Car* car : world->FindObjectsOfType<Car>(true)) world->Destroy(&car->Object());
+    for (People* p : world->FindObjectsOfType<People>(true)) world->Destroy(&p->Object());
+    for (cc::NavMeshAgent* a : world->FindObjectsOfType<cc::NavMeshAgent>(true)) world->Destroy(&a->Object());
+    RemoveLooseProps();
+  }
+  // Simulated bodies (loose props) need the solver, which the peer has no counterpart of.
+  void RemoveLooseProps() {
+    for (cc::Rigidbody* rb : world->FindObjectsOfType<cc::Rigidbody>(true))
+      if (!rb->isKinematic) world->Destroy(&rb->Object());
+  }
+
+  // Keeps the pedestrian registry at its cap around the player, as the frame benchmark of the map
+  // at its caps does.
+  void FillPeople() { bench::FillPeopleToCap(*world, made); }
+
+  // The world goes first: its agents leave the crowd as it is torn down, and nothing is recorded.
+  ~EngineMap() {
+    recording = false;
+    world->GetSystem<cc::NavigationSystem>().SetCrowdObserver({});
+    world.reset();
+  }
+
+  bool Load(Case c) {
     cc::AppServices::SetHeadless(true);
     cc::AudioSystem::SetHeadless(true);
     const auto cache = std::filesystem::temp_directory_path() / "cc-bench-frame-cache";
@@ -94,78 +155,144 @@ struct EngineMap {
     ui->SetScreenSize({1920, 1080});
     if (!world->LoadSceneImmediately("Map0")) return false;
     world->GetSystem<cc::PhysicsWorld>().SetRayObserver([this](const cc::PhysicsWorld::RayRecord& q) {
-      if (recordRays) rayLog.push_back({frame - 1, q});
+      if (recording) rayLog.push_back({frame - 1, q});
     });
-    if (!withAgents) {
-      for (cc::NavMeshAgent* a : world->FindObjectsOfType<cc::NavMeshAgent>(true)) world->Destroy(&a->Object());
+    // From the start: the peer's crowd repeats the whole history, so its agents are the engine's.
+    world->GetSystem<cc::NavigationSystem>().SetCrowdObserver([this](const cc::NavigationSystem::CrowdCall& call) {
+      CrowdEvent e{frame - 1, call};
+      if (call.params) e.params = *call.params;
+      e.call.params = nullptr;
+      crowdLog.push_back(e);
+    });
+    world->Frame(kDt);  // the city and its traffic and people places are made
+    if (c == Case::Populated) {
+      RemoveLooseProps();
+      FillPeople();
+      carCount = bench::PlaceTrafficCars(*world);
+    } else {
+      SwitchOffLivingParts();
     }
-    for (int i = 0; i < kWarmUpFrames; ++i) world->Frame(kDt);
-    for (cc::CharacterController* c : world->FindObjectsOfType<cc::CharacterController>())
-      if (c->Object().CompareTag("Player")) player = c;
+    for (int i = 1; i < kWarmUpFrames; ++i) {
+      if (c == Case::Populated) ObjectsGL::_Lifes = 100;
+      world->Frame(kDt);
+    }
+    for (cc::CharacterController* cc : world->FindObjectsOfType<cc::CharacterController>())
+      if (cc->Object().CompareTag("Player")) player = cc;
+    populated = c == Case::Populated;
     return player != nullptr;
   }
+  bool populated = false;
 
-  // What happened to the engine's crowd agents during an engine frame, for the peer to do at the
-  // same point of its run: an agent joined (people spawning), left, or got another move target (the
-  // game's choice, or the engine stopping an agent that arrived).
-  struct AgentEvent {
-    enum Kind { Join, Leave, Target } kind;
-    int frame;  // the engine frame after which it was seen
-    int agent;  // crowd index
-    dtPolyRef ref = 0;
-    Vec3 position{0.0f};         // Join: where; Target: the target
-    dtCrowdAgentParams params{};  // Join
+  // Every crowd call the engine's frames made, by frame, for the peer to make at the same point.
+  struct CrowdEvent {
+    int frame;  // the engine frame after which the peer makes it
+    cc::NavigationSystem::CrowdCall call;
+    dtCrowdAgentParams params{};
   };
-  std::vector<AgentEvent> agentLog;
-  // Every ray query the engine's frames made (the antagonist's sight lines, ...), by frame.
+  std::vector<CrowdEvent> crowdLog;
+  // Every ray query the engine's frames made (the antagonist's sight lines, the police's shots...).
   struct Ray {
     int frame;
     cc::PhysicsWorld::RayRecord query;
   };
   std::vector<Ray> rayLog;
+  // Colliders that appeared, left or moved, seen after each engine frame.
+  struct ColliderEvent {
+    enum Kind { Add, Remove, Move } kind;
+    int frame;
+    int slot;
+    ColliderCopy copy;  // Add: all; Move: the pose
+  };
+  std::vector<ColliderEvent> colliderLog;
+  struct Known {
+    cc::ObjectId object;
+    uint64_t version;
+    int slot;
+    bool dynamic;
+    bool seen;
+  };
+  std::unordered_map<const cc::Collider*, Known> known;
+  int slots = 0;
 
-  void Frame() {
-    ui->SetMoveOverride(StickAt(frame++));
-    world->Frame(kDt);
-    if (!crowd) return;
-    bool left = false;
-    for (Tracked& t : tracked) {
-      if (t.agent < 0) continue;
-      const dtCrowdAgent* a = crowd->getAgent(t.agent);
-      if (!a->active || a->params.userData != t.owner) {
-        agentLog.push_back({AgentEvent::Leave, frame, t.agent});
-        t.agent = -1;
-        left = true;
+  ColliderCopy Copy(const cc::Collider& c) const {
+    const cc::PhysicsWorld& physics = world->GetSystem<cc::PhysicsWorld>();
+    const cc::Transform& t = c.GetTransform();
+    const Vec3 sc = glm::abs(t.LossyScale());
+    ColliderCopy k;
+    if (&c == player) {
+      k.shape = ColliderCopy::Player;
+    } else if (auto* box = dynamic_cast<const cc::BoxCollider*>(&c)) {
+      k.shape = ColliderCopy::Box;
+      k.dims = glm::max(0.5f * box->size * sc, Vec3(1e-4f));
+    } else if (auto* sphere = dynamic_cast<const cc::SphereCollider*>(&c)) {
+      k.shape = ColliderCopy::Sphere;
+      k.dims.x = std::max(sphere->radius * std::max({sc.x, sc.y, sc.z}), 1e-4f);
+    } else if (auto* cap = dynamic_cast<const cc::CapsuleCollider*>(&c)) {
+      k.shape = ColliderCopy::Capsule;
+      k.dims.x = std::max(cap->radius * std::max(sc.x, sc.z), 1e-4f);
+      k.dims.y = std::max(cap->height * sc.y, 2.0f * k.dims.x);
+    } else {
+      k.dims = Vec3(-1.0f);  // meshes: none on the map today
+    }
+    k.dynamic = physics.IsDynamic(c);
+    k.trigger = c.isTrigger && &c != player;
+    k.own = player && c.GetTransform().IsChildOf(player->GetTransform());
+    k.layer = c.Object().Layer();
+    k.object = c.Object().Id().Packed();
+    k.position = t.TransformPoint(c.center);
+    k.rotation = &c == player ? cc::IdentityQuat() : t.Rotation();
+    return k;
+  }
+
+  // What changed among the colliders since the last look (outside the measured part of a frame).
+  void PollColliders() {
+    for (auto& [c, k] : known) k.seen = false;
+    world->ForEachComponentOfType<cc::Collider>([&](cc::Collider& c) {
+      if (!c.IsRegistered()) return;
+      if (&c == player && known.count(&c)) {  // the peer walks its own copy of the player
+        known.at(&c).seen = true;
+        return;
+      }
+      const uint64_t v = c.GetTransform().WorldVersion();
+      auto it = known.find(&c);
+      const bool dynamic = world->GetSystem<cc::PhysicsWorld>().IsDynamic(c);
+      if (it != known.end() && it->second.object == c.Object().Id() && it->second.dynamic == dynamic) {
+        it->second.seen = true;
+        if (v == it->second.version || !dynamic) return;
+        it->second.version = v;
+        colliderLog.push_back({ColliderEvent::Move, frame, it->second.slot, Copy(c)});
+        return;
+      }
+      if (it != known.end()) colliderLog.push_back({ColliderEvent::Remove, frame, it->second.slot});
+      const int slot = slots++;
+      known[&c] = {c.Object().Id(), v, slot, dynamic, true};
+      colliderLog.push_back({ColliderEvent::Add, frame, slot, Copy(c)});
+    });
+    for (auto it = known.begin(); it != known.end();) {
+      if (it->second.seen) {
+        ++it;
         continue;
       }
-      if (a->targetRef == t.lastTarget) continue;
-      t.lastTarget = a->targetRef;
-      agentLog.push_back({AgentEvent::Target, frame, t.agent, a->targetRef, Vec3(a->targetPos[0], a->targetPos[1], a->targetPos[2])});
-    }
-    // Look for agents that joined only when the count says so (the crowd has a thousand slots).
-    const int active = world->GetSystem<cc::NavigationSystem>().ActiveAgentCount();
-    if (active == activeAgents && !left) return;
-    activeAgents = active;
-    for (int i = 0; i < crowd->getAgentCount(); ++i) {
-      const dtCrowdAgent* a = crowd->getAgent(i);
-      if (!a->active) continue;
-      const bool known = std::any_of(tracked.begin(), tracked.end(), [&](const Tracked& t) { return t.agent == i; });
-      if (known) continue;
-      AgentEvent e{AgentEvent::Join, frame, i, a->targetRef, Vec3(a->npos[0], a->npos[1], a->npos[2]), a->params};
-      agentLog.push_back(e);
-      if (a->targetRef) agentLog.push_back({AgentEvent::Target, frame, i, a->targetRef, Vec3(a->targetPos[0], a->targetPos[1], a->targetPos[2])});
-      tracked.push_back({i, a->targetRef, a->params.userData});
+      colliderLog.push_back({ColliderEvent::Remove, frame, it->second.slot});
+      it = known.erase(it);
     }
   }
-  // The crowd agents the peer has copies of, the target each had last and whose agent it is.
-  struct Tracked {
-    int agent;  // -1 once it left
-    dtPolyRef lastTarget;
-    void* owner;
-  };
-  std::vector<Tracked> tracked;
-  dtCrowd* crowd = nullptr;
-  int activeAgents = 0;
+
+  // One frame; returns the CPU seconds of the engine's own part (World::Frame).
+  double Frame() {
+    if (populated) {
+      if (frame % 30 == 0) FillPeople();  // wanderers walk off and leave at 60 m
+      ObjectsGL::_Lifes = 100;
+    }
+    ui->SetMoveOverride(StickAt(frame++));
+    const double t0 = CpuSeconds();
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+    world->Frame(kDt);
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+    const double t1 = CpuSeconds();
+    if (recording) PollColliders();
+    return t1 - t0;
+  }
 
   // The library's getters are not const; the peer only reads the engine's crowd.
   dtCrowd* Crowd() const { return const_cast<dtCrowd*>(world->GetSystem<cc::NavigationSystem>().DetourCrowd()); }
@@ -185,59 +312,11 @@ class BarePeer {
   // Copies the engine map's colliders, the player's controller and pose, and the navmesh.
   bool Build(EngineMap& map) {
     cc::World& w = *map.world;
-    cc::PhysicsWorld& physics = w.GetSystem<cc::PhysicsWorld>();
     const cc::SceneObject& playerObject = map.player->Object();
-    for (cc::Collider* c : w.FindObjectsOfType<cc::Collider>()) {
-      if (!c->IsRegistered()) continue;
-      const cc::Transform& t = c->GetTransform();
-      const Vec3 sc = glm::abs(t.LossyScale());
-      std::unique_ptr<btCollisionShape> shape;
-      if (c == map.player) {
-        const cc::CharacterController& cc = *map.player;
-        const float r = std::max(cc.radius * std::max(sc.x, sc.z), 1e-4f);
-        const float h = std::max(cc.height * sc.y, 2.0f * r);
-        mHalfSegment = 0.5f * (h - 2.0f * r);
-        mRadius = r;
-        shape = std::make_unique<btCapsuleShape>(r, h - 2.0f * r);
-        mSweepShape = std::make_unique<btCapsuleShape>(r + std::max(cc.skinWidth, 1e-4f), h - 2.0f * r);
-      } else if (auto* box = dynamic_cast<cc::BoxCollider*>(c)) {
-        const Vec3 half = glm::max(0.5f * box->size * sc, Vec3(1e-4f));
-        auto b = std::make_unique<btBoxShape>(ToBt(half));
-        b->setMargin(std::min(0.04f, 0.25f * std::min({half.x, half.y, half.z})));
-        shape = std::move(b);
-      } else if (auto* sphere = dynamic_cast<cc::SphereCollider*>(c)) {
-        shape = std::make_unique<btSphereShape>(std::max(sphere->radius * std::max({sc.x, sc.y, sc.z}), 1e-4f));
-      } else if (auto* cap = dynamic_cast<cc::CapsuleCollider*>(c)) {
-        const float r = std::max(cap->radius * std::max(sc.x, sc.z), 1e-4f);
-        const float h = std::max(cap->height * sc.y, 2.0f * r);
-        shape = std::make_unique<btCapsuleShape>(r, h - 2.0f * r);
-      } else {
-        ++mSkipped;  // meshes: none on the map today
-        continue;
-      }
-      auto o = std::make_unique<btCollisionObject>();
-      o->setCollisionShape(shape.get());
-      const bool dynamic = physics.IsDynamic(*c);
-      const bool trigger = c->isTrigger && c != map.player;
-      int flags = dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-      if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-      o->setCollisionFlags(flags);
-      o->forceActivationState(dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-      const Vec3 p = t.TransformPoint(c->center);
-      const cc::Quat q = c == map.player ? cc::IdentityQuat() : t.Rotation();
-      o->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(p)));
-      const bool own = c->GetTransform().IsChildOf(playerObject.GetTransform());
-      o->setUserIndex(own ? kOwn : trigger ? kTrigger : kSolid);
-      o->setUserIndex2(dynamic ? 1 : 0);
-      o->setUserIndex3(c->Object().Layer());
-      mWorld.addCollisionObject(o.get(), dynamic ? kGroupKinematic : kGroupStatic, dynamic ? kMaskKinematic : kMaskStatic);
-      if (c == map.player) {
-        mCapsule = o.get();
-        mCenter = c->center;
-      }
-      mShapes.push_back(std::move(shape));
-      mObjects.push_back(std::move(o));
-    }
+    mMap = &map;
+    map.recording = true;
+    map.PollColliders();
+    for (; mColliderNext < map.colliderLog.size(); ++mColliderNext) Apply(map.colliderLog[mColliderNext]);
     if (!mCapsule) return false;
     const cc::CharacterController& cc = *map.player;
     mSlopeCos = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * cc::kDeg2Rad);
@@ -254,51 +333,149 @@ class BarePeer {
       if (!mCrowd->init(cc::NavCrowdSettings{}.maxAgents, cc::NavCrowdSettings{}.maxAgentRadius, const_cast<dtNavMesh*>(mesh)))
         return false;
       if (dtCrowd* engine = map.Crowd()) {
-        CopyCrowd(*engine);
-        map.crowd = engine;
-        for (const MirroredAgent& m : mAgents)
-          map.tracked.push_back({m.engineIndex, engine->getAgent(m.engineIndex)->targetRef, engine->getAgent(m.engineIndex)->params.userData});
-        map.activeAgents = map.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount();
-        mLog = &map.agentLog;
+        // The crowd's settings made when the engine's crowd was made, then its whole history.
+        for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
+          mCrowd->setObstacleAvoidanceParams(i, engine->getObstacleAvoidanceParams(i));
+        for (; mLogNext < map.crowdLog.size(); ++mLogNext) Call(map.crowdLog[mLogNext]);
       }
     }
-    mRays = &map.rayLog;
-    map.recordRays = true;
     return true;
   }
 
-  // The same agents as the engine's crowd: its filters and avoidance settings, then each agent at
-  // its position with its parameters and move target. Done before the engine's crowd has moved them,
-  // the two crowds then walk the same paths.
-  void CopyCrowd(dtCrowd& engine) {
-    for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) *mCrowd->getEditableFilter(i) = *engine.getFilter(i);
-    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
-      mCrowd->setObstacleAvoidanceParams(i, engine.getObstacleAvoidanceParams(i));
-    for (int i = 0; i < engine.getAgentCount(); ++i) {
-      const dtCrowdAgent* a = engine.getAgent(i);
-      if (!a->active) continue;
-      const int index = mCrowd->addAgent(a->npos, &a->params);
-      if (a->targetState != DT_CROWDAGENT_TARGET_NONE && a->targetRef) mCrowd->requestMoveTarget(index, a->targetRef, a->targetPos);
-      mAgents.push_back({i, index});
-      mAgentOf.resize(size_t(i) + 1, -1);
-      mAgentOf[size_t(i)] = index;
+  // One collider event of the engine's map: a copy made, removed or moved as the engine did it.
+  void Apply(const EngineMap::ColliderEvent& e) {
+    if (size_t(e.slot) >= mSlots.size()) mSlots.resize(size_t(e.slot) + 1, nullptr);
+    btCollisionObject*& slot = mSlots[size_t(e.slot)];
+    const ColliderCopy& k = e.copy;
+    if (e.kind == EngineMap::ColliderEvent::Move) {
+      if (!slot) return;
+      slot->setWorldTransform(btTransform(btQuaternion(k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w), ToBt(k.position)));
+      mWorld.updateSingleAabb(slot);
+      return;
+    }
+    if (e.kind == EngineMap::ColliderEvent::Remove) {
+      if (!slot) return;
+      mWorld.removeCollisionObject(slot);
+      for (size_t i = 0; i < mObjects.size(); ++i) {
+        if (mObjects[i].get() != slot) continue;
+        mObjects.erase(mObjects.begin() + long(i));
+        mShapes.erase(mShapes.begin() + long(i));
+        break;
+      }
+      slot = nullptr;
+      return;
+    }
+    std::unique_ptr<btCollisionShape> shape;
+    switch (k.shape) {
+      case ColliderCopy::Player: {
+        const cc::CharacterController& cc = *mMap->player;
+        const Vec3 sc = glm::abs(cc.GetTransform().LossyScale());
+        const float r = std::max(cc.radius * std::max(sc.x, sc.z), 1e-4f);
+        const float h = std::max(cc.height * sc.y, 2.0f * r);
+        mHalfSegment = 0.5f * (h - 2.0f * r);
+        mRadius = r;
+        shape = std::make_unique<btCapsuleShape>(r, h - 2.0f * r);
+        mSweepShape = std::make_unique<btCapsuleShape>(r + std::max(cc.skinWidth, 1e-4f), h - 2.0f * r);
+        break;
+      }
+      case ColliderCopy::Box: {
+        if (k.dims.x < 0.0f) {
+          ++mSkipped;
+          return;
+        }
+        auto box = std::make_unique<btBoxShape>(ToBt(k.dims));
+        box->setMargin(std::min(0.04f, 0.25f * std::min({k.dims.x, k.dims.y, k.dims.z})));
+        shape = std::move(box);
+        break;
+      }
+      case ColliderCopy::Sphere: shape = std::make_unique<btSphereShape>(k.dims.x); break;
+      case ColliderCopy::Capsule: shape = std::make_unique<btCapsuleShape>(k.dims.x, k.dims.y - 2.0f * k.dims.x); break;
+    }
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(shape.get());
+    int flags = k.dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (k.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    o->forceActivationState(k.dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    o->setWorldTransform(btTransform(btQuaternion(k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w), ToBt(k.position)));
+    // A trigger under the player still reports what it touches; only the player's solid parts are
+    // left out of its own sweeps.
+    o->setUserIndex(k.trigger ? kTrigger : k.own ? kOwn : kSolid);
+    o->setUserPointer(reinterpret_cast<void*>(uintptr_t(e.copy.object)));
+    o->setUserIndex2(k.dynamic ? 1 : 0);
+    o->setUserIndex3(k.layer);
+    mWorld.addCollisionObject(o.get(), k.dynamic ? kGroupKinematic : kGroupStatic, k.dynamic ? kMaskKinematic : kMaskStatic);
+    if (k.shape == ColliderCopy::Player) {
+      mCapsule = o.get();
+      mCenter = mMap->player->center;
+    }
+    slot = o.get();
+    mShapes.push_back(std::move(shape));
+    mObjects.push_back(std::move(o));
+  }
+
+  // One of the engine's crowd calls, made on the peer's crowd.
+  void Call(const EngineMap::CrowdEvent& e) {
+    using C = cc::NavigationSystem::CrowdCall;
+    if (e.call.kind == C::SetFilter) {
+      dtQueryFilter* f = mCrowd->getEditableFilter(e.call.agent);
+      f->setIncludeFlags(static_cast<unsigned short>(e.call.ref));
+      f->setExcludeFlags(0);
+      return;
+    }
+    if (e.call.kind == C::Update) {
+      mCrowd->update(e.call.seconds, nullptr);
+      return;
+    }
+    if (e.call.kind == C::AddAgent) {
+      if (e.call.agent < 0) return;
+      if (size_t(e.call.agent) >= mAgentOf.size()) mAgentOf.resize(size_t(e.call.agent) + 1, -1);
+      mAgentOf[size_t(e.call.agent)] = mCrowd->addAgent(&e.call.position.x, &e.params);
+      ++mJoined;
+      return;
+    }
+    const int index = e.call.agent >= 0 && size_t(e.call.agent) < mAgentOf.size() ? mAgentOf[size_t(e.call.agent)] : -1;
+    if (index < 0) return;
+    switch (e.call.kind) {
+      case C::RemoveAgent:
+        mCrowd->removeAgent(index);
+        mAgentOf[size_t(e.call.agent)] = -1;
+        break;
+      case C::SetParameters: mCrowd->updateAgentParameters(index, &e.params); break;
+      case C::MoveTarget: mCrowd->requestMoveTarget(index, e.call.ref, &e.call.position.x); break;
+      case C::StopAgent: {
+        const float zero[3] = {0.0f, 0.0f, 0.0f};
+        mCrowd->requestMoveVelocity(index, zero);
+        dtCrowdAgent* a = mCrowd->getEditableAgent(index);
+        dtVset(a->vel, 0, 0, 0);
+        dtVset(a->nvel, 0, 0, 0);
+        dtVset(a->dvel, 0, 0, 0);
+        break;
+      }
+      case C::ResetMoveTarget: mCrowd->resetMoveTarget(index); break;
+      default: break;
     }
   }
 
   // The largest distance between an engine agent and its copy, metres.
   float AgentGap(dtCrowd& engine) const {
     float gap = 0.0f;
-    for (const MirroredAgent& m : mAgents) {
-      const float* a = engine.getAgent(m.engineIndex)->npos;
-      const float* b = mCrowd->getAgent(m.index)->npos;
+    for (size_t i = 0; i < mAgentOf.size(); ++i) {
+      if (mAgentOf[i] < 0 || !engine.getAgent(int(i))->active) continue;
+      const float* a = engine.getAgent(int(i))->npos;
+      const float* b = mCrowd->getAgent(mAgentOf[i])->npos;
       gap = std::max(gap, glm::length(Vec3(a[0], a[1], a[2]) - Vec3(b[0], b[1], b[2])));
     }
     return gap;
   }
-  size_t AgentCount() const { return mAgents.size(); }
+  size_t Joined() const { return mJoined; }
+  size_t AgentCount() const { return size_t(std::count_if(mAgentOf.begin(), mAgentOf.end(), [](int i) { return i >= 0; })); }
   size_t RayCount() const { return mRayCount; }
 
   void Frame() {
+    // The colliders the engine's game code and agents moved, made or removed in the last frame.
+    for (; mColliderNext < mMap->colliderLog.size() && mMap->colliderLog[mColliderNext].frame <= mFrame; ++mColliderNext)
+      Apply(mMap->colliderLog[mColliderNext]);
     // Physics steps of 0.02 s as the frame time accumulates, each: pair update, trigger tests.
     mAccumulator += double(kDt);
     while (mAccumulator + 1e-7 >= double(cc::Time::fixedDeltaTime)) {
@@ -306,29 +483,12 @@ class BarePeer {
       Step();
     }
     if (mCrowd) {
-      // What the engine's frames did to their agents before this point of the run.
-      for (; mLog && mLogNext < mLog->size() && (*mLog)[mLogNext].frame <= mFrame; ++mLogNext) {
-        const EngineMap::AgentEvent& e = (*mLog)[mLogNext];
-        if (e.kind == EngineMap::AgentEvent::Join) {
-          if (size_t(e.agent) >= mAgentOf.size()) mAgentOf.resize(size_t(e.agent) + 1, -1);
-          mAgentOf[size_t(e.agent)] = mCrowd->addAgent(&e.position.x, &e.params);
-          continue;
-        }
-        const int index = size_t(e.agent) < mAgentOf.size() ? mAgentOf[size_t(e.agent)] : -1;
-        if (index < 0) continue;
-        if (e.kind == EngineMap::AgentEvent::Leave) {
-          mCrowd->removeAgent(index);
-          mAgentOf[size_t(e.agent)] = -1;
-        } else if (e.ref) {
-          mCrowd->requestMoveTarget(index, e.ref, &e.position.x);
-        } else {
-          mCrowd->resetMoveTarget(index);
-        }
-      }
-      mCrowd->update(kDt, nullptr);
+      // The crowd calls of the engine's frame, its update among them, in the order made.
+      const auto& log = mMap->crowdLog;
+      for (; mLogNext < log.size() && log[mLogNext].frame <= mFrame; ++mLogNext) Call(log[mLogNext]);
     }
     // The rays the engine's frame made, on the copied colliders.
-    for (; mRays && mRayNext < mRays->size() && (*mRays)[mRayNext].frame <= mFrame; ++mRayNext) Ray((*mRays)[mRayNext].query);
+    for (; mRayNext < mMap->rayLog.size() && mMap->rayLog[mRayNext].frame <= mFrame; ++mRayNext) Ray(mMap->rayLog[mRayNext].query);
     Move();
   }
 
@@ -357,6 +517,7 @@ class BarePeer {
       auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
       if (a->getUserIndex() != kTrigger && b->getUserIndex() != kTrigger) continue;
       if (!a->getUserIndex2() && !b->getUserIndex2()) continue;
+      if (a->getUserPointer() == b->getUserPointer()) continue;  // colliders of one object
       OverlapTest test;
       mWorld.contactPairTest(a, b, test);
       ++mTriggerTests;
@@ -523,16 +684,13 @@ class BarePeer {
   btCollisionObject* mCapsule = nullptr;
   std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> mOverlaps;
   dtCrowd* mCrowd = nullptr;
-  struct MirroredAgent {
-    int engineIndex;
-    int index;
-  };
-  std::vector<MirroredAgent> mAgents;
   std::vector<int> mAgentOf;  // peer index by engine index
-  const std::vector<EngineMap::Ray>* mRays = nullptr;
+  EngineMap* mMap = nullptr;
+  std::vector<btCollisionObject*> mSlots;  // the copy of each engine collider slot
+  size_t mColliderNext = 0;
+  size_t mJoined = 0;
   size_t mRayNext = 0;
   size_t mRayCount = 0, mRayHits = 0;
-  const std::vector<EngineMap::AgentEvent>* mLog = nullptr;
   size_t mLogNext = 0;
   Vec3 mPosition{0.0f}, mCenter{0.0f};
   cc::Quat mRotation{1, 0, 0, 0};
@@ -543,18 +701,6 @@ class BarePeer {
   int mTriggerTests = 0;
 };
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-template <class Fn>
-double MicrosPerFrame(Fn&& frame, int frames) {
-  const double t0 = CpuSeconds();
-  for (int i = 0; i < frames; ++i) frame();
-  return (CpuSeconds() - t0) * 1e6 / double(frames);
-}
 
 int Arg(int argc, char** argv, const char* name, int fallback) {
   for (int i = 1; i + 1 < argc; ++i)
@@ -599,11 +745,9 @@ struct CaseResult {
 };
 
 // One case: the map frame against its bare peer, timed or counted, then checked for the same end.
-bool RunCase(const std::string& name, int walkers, bool populated, int frames, int rounds, bool callgrind,
-             std::vector<CaseResult>& results) {
-  const bool exactAgents = !populated;
+bool RunCase(const std::string& name, Case c, int walkers, int frames, int rounds, bool callgrind, std::vector<CaseResult>& results) {
   EngineMap map;
-  if (!map.Load(populated)) {
+  if (!map.Load(c)) {
     std::fprintf(stderr, "Map0 did not load or has no player\n");
     return false;
   }
@@ -615,34 +759,39 @@ bool RunCase(const std::string& name, int walkers, bool populated, int frames, i
     return false;
   }
   int components = 0, updaters = 0, fixedUpdaters = 0;
-  map.world->ForEachComponentOfType<cc::Component>([&](cc::Component& c) {
+  map.world->ForEachComponentOfType<cc::Component>([&](cc::Component& k) {
     ++components;
-    updaters += c.Class()->hasUpdate ? 1 : 0;
-    fixedUpdaters += c.Class()->hasFixedUpdate ? 1 : 0;
+    updaters += k.Class()->hasUpdate ? 1 : 0;
+    fixedUpdaters += k.Class()->hasFixedUpdate ? 1 : 0;
   });
+  int people = 0, cars = 0;
+  for (People* p : map.world->FindObjectsOfType<People>()) people += p ? 1 : 0;
+  for (Car* k : map.world->FindObjectsOfType<Car>()) cars += k ? 1 : 0;
   std::printf("%s: %zu objects, %d components (%d with Update, %d with FixedUpdate), %zu collision objects "
-              "copied (%d skipped), %zu navmesh agents\n",
+              "copied (%d skipped), %zu navmesh agents (%d people, %d cars)\n",
               name.c_str(), map.world->ObjectCount(), components, updaters, fixedUpdaters, bare.ObjectCount(), bare.Skipped(),
-              bare.AgentCount());
-  auto bareFrame = [&] { bare.Frame(); };
+              bare.AgentCount(), people, cars);
   const Vec3 startEngine = map.PlayerPosition(), startBare = bare.Position();
   CaseResult r{name};
   if (callgrind) {
-    // Two dumps: the engine's frames, then the bare frames.
+    // Two dumps: the engine's frames (World::Frame only), then the bare frames.
+    map.callgrind = true;
     CALLGRIND_ZERO_STATS;
-    CALLGRIND_TOGGLE_COLLECT;
     for (int i = 0; i < frames; ++i) map.Frame();
-    CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS_AT("engine");
     CALLGRIND_TOGGLE_COLLECT;
-    for (int i = 0; i < frames; ++i) bareFrame();
+    for (int i = 0; i < frames; ++i) bare.Frame();
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS_AT("bare");
   } else {
     std::vector<double> engine, peer;
     for (int k = 0; k < rounds; ++k) {
-      engine.push_back(MicrosPerFrame([&] { map.Frame(); }, frames));
-      peer.push_back(MicrosPerFrame(bareFrame, frames));
+      double seconds = 0.0;
+      for (int i = 0; i < frames; ++i) seconds += map.Frame();
+      engine.push_back(seconds * 1e6 / double(frames));
+      const double t0 = CpuSeconds();
+      for (int i = 0; i < frames; ++i) bare.Frame();
+      peer.push_back((CpuSeconds() - t0) * 1e6 / double(frames));
     }
     std::sort(engine.begin(), engine.end());
     std::sort(peer.begin(), peer.end());
@@ -653,12 +802,12 @@ bool RunCase(const std::string& name, int walkers, bool populated, int frames, i
   const float gap = glm::length(pe - pb);
   const float agentGap = engineCrowd ? bare.AgentGap(*engineCrowd) : 0.0f;
   std::printf("  player walked %.2f m (engine) / %.2f m (bare); end positions differ by %.4f m; agents by up to %.4f m; "
-              "%zu rays replayed; %zu agents copied or joined\n",
+              "%zu rays replayed; %zu agents joined; %zu crowd calls, %zu collider events replayed\n",
               double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap),
-              bare.RayCount(), std::max(map.tracked.size(), bare.AgentCount()));
-  // The populated map's game reacts to the player (the antagonist chases and catches), which the
-  // peer does not copy, so there only the work is compared.
-  r.same = !exactAgents || (gap < 0.05f && agentGap < 0.05f);
+              bare.RayCount(), bare.Joined(), map.crowdLog.size(), map.colliderLog.size());
+  // On the populated map the people and cars bump into the player, which the peer's own walk does
+  // not feel, so there the player may end elsewhere; the crowds' agents always end together.
+  r.same = (c == Case::Populated || gap < 0.05f) && agentGap < 0.05f;
   results.push_back(r);
   return r.same;
 }
@@ -677,18 +826,11 @@ int main(int argc, char** argv) {
   if (callgrind && only.empty()) only = "empty";
   std::vector<CaseResult> results;
   bool same = true;
-  if (only.empty() || only == "empty") same = RunCase("empty map", 0, false, frames, rounds, callgrind, results) && same;
+  if (only.empty() || only == "empty") same = RunCase("empty map", Case::Empty, 0, frames, rounds, callgrind, results) && same;
   if (only.empty() || only == "walkers")
-    same = RunCase("map with " + std::to_string(walkers) + " walkers", walkers, false, frames, rounds, callgrind, results) && same;
-  if (only.empty() || only == "populated") {
-    // The map with its traffic and people (6 cars, 9 people, the antagonist): its own agents, whose
-    // destinations the game chooses; the peer replays those choices, but not the game's other
-    // commands to its agents (speed changes, stops, warps), its rays or the agents' colliders.
-    EngineMap probe;
-    const int agents = probe.Load(true) ? probe.world->GetSystem<cc::NavigationSystem>().ActiveAgentCount() : 0;
-    if (agents == 0) std::printf("populated map: not measured: Map0 has no traffic or people yet (0 navmesh agents)\n");
-    else same = RunCase("populated map, agents so far: " + std::to_string(agents), 0, true, frames, rounds, callgrind, results) && same;
-  }
+    same = RunCase("map with " + std::to_string(walkers) + " walkers", Case::Walkers, walkers, frames, rounds, callgrind, results) && same;
+  if (only.empty() || only == "populated")
+    same = RunCase("populated map (caps)", Case::Populated, 0, frames, rounds, callgrind, results) && same;
   if (!callgrind && !results.empty()) {
     std::printf("\n%-36s %12s %12s %8s   (median CPU time per frame of %d rounds x %d frames)\n", "case", "engine us",
                 "bare us", "ratio", rounds, frames);

@@ -3,8 +3,9 @@
 # callgrind over the same N frames after the same warm-up (fixed seed and frame time, so the count
 # is the same from run to run; compare it between commits).
 #   scripts/callgrind-frame.sh [BUILD_DIR] [FRAMES] [CASE]
-# CASE: empty (default), walkers (16 agents crossing the map) or populated (the map's own traffic
-# and people, once it has them).
+# CASE: empty (default: the map with its traffic, people, antagonist and loose props switched off),
+# walkers (the same with 16 agents crossing it) or populated (the map at its caps: 6 moving cars,
+# 9 people, the antagonist).
 set -eu
 build=${1:-build/release}
 frames=${2:-200}

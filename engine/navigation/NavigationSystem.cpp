@@ -445,7 +445,10 @@ void NavigationSystem::DetachAllAgents() {
 }
 
 void NavigationSystem::Leave(NavMeshAgent& agent) {
-  if (agent.mCrowdIndex >= 0 && mCrowd) mCrowd->removeAgent(agent.mCrowdIndex);
+  if (agent.mCrowdIndex >= 0 && mCrowd) {
+    mCrowd->removeAgent(agent.mCrowdIndex);
+    if (mCrowdObserver) mCrowdObserver({CrowdCall::RemoveAgent, agent.mCrowdIndex});
+  }
   agent.mCrowdIndex = -1;
 }
 
@@ -460,6 +463,7 @@ int NavigationSystem::FilterFor(int areaMask) {
   dtQueryFilter* f = mCrowd->getEditableFilter(int(mFilterMasks.size()));
   f->setIncludeFlags(static_cast<unsigned short>(flags));
   f->setExcludeFlags(0);
+  if (mCrowdObserver) mCrowdObserver({CrowdCall::SetFilter, int(mFilterMasks.size()), static_cast<unsigned int>(flags)});
   mFilterMasks.push_back(flags);
   return int(mFilterMasks.size()) - 1;
 }
@@ -484,7 +488,10 @@ void NavigationSystem::ApplyParameters(NavMeshAgent& agent, bool force) {
   p.separationWeight = mCrowdSettings.separationWeight;
   p.queryFilterType = static_cast<unsigned char>(FilterFor(agent.areaMask));
   p.userData = &agent;
-  if (agent.mCrowdIndex >= 0) mCrowd->updateAgentParameters(agent.mCrowdIndex, &p);
+  if (agent.mCrowdIndex >= 0) {
+    mCrowd->updateAgentParameters(agent.mCrowdIndex, &p);
+    if (mCrowdObserver) mCrowdObserver({CrowdCall::SetParameters, agent.mCrowdIndex, 0, Vec3(0.0f), &p});
+  }
   agent.mAppliedSpeed = agent.speed;
   agent.mAppliedAcceleration = agent.acceleration;
   agent.mAppliedRadius = agent.radius;
@@ -507,6 +514,7 @@ bool NavigationSystem::JoinAt(NavMeshAgent& agent, const Vec3& agentPosition) {
   p.height = std::max(0.01f, agent.height);
   p.queryFilterType = static_cast<unsigned char>(FilterFor(agent.areaMask));
   const int index = mCrowd->addAgent(&nearest.x, &p);
+  if (mCrowdObserver) mCrowdObserver({CrowdCall::AddAgent, index, 0, nearest, &p});
   if (index < 0) {
     agent.mJoinTriedMesh = mMeshSerial;
     agent.mJoinTriedVersion = agent.GetTransform().WorldVersion();
@@ -538,6 +546,7 @@ void NavigationSystem::RequestTarget(NavMeshAgent& agent) {
     return;
   }
   mCrowd->requestMoveTarget(agent.mCrowdIndex, ref, &nearest.x);
+  if (mCrowdObserver) mCrowdObserver({CrowdCall::MoveTarget, agent.mCrowdIndex, ref, nearest});
   agent.mPath = NavMeshAgent::PathState::Moving;
   agent.mRemaining = Distance(ToVec(mCrowd->getAgent(agent.mCrowdIndex)->npos), nearest);
 }
@@ -553,11 +562,13 @@ void NavigationSystem::ApplyStopped(NavMeshAgent& agent) {
     dtVset(a->vel, 0, 0, 0);
     dtVset(a->nvel, 0, 0, 0);
     dtVset(a->dvel, 0, 0, 0);
+    if (mCrowdObserver) mCrowdObserver({CrowdCall::StopAgent, agent.mCrowdIndex});
     agent.mVelocity = Vec3(0.0f);
   } else if (agent.mPath == NavMeshAgent::PathState::Moving || agent.mPath == NavMeshAgent::PathState::Requested) {
     RequestTarget(agent);
   } else {
     mCrowd->resetMoveTarget(agent.mCrowdIndex);
+    if (mCrowdObserver) mCrowdObserver({CrowdCall::ResetMoveTarget, agent.mCrowdIndex});
   }
 }
 
@@ -582,7 +593,10 @@ bool NavigationSystem::AgentSetDestination(NavMeshAgent& agent, const Vec3& targ
 void NavigationSystem::AgentResetPath(NavMeshAgent& agent) {
   agent.mPath = NavMeshAgent::PathState::None;
   agent.mRemaining = 0.0f;
-  if (agent.mCrowdIndex >= 0 && !agent.isStopped) mCrowd->resetMoveTarget(agent.mCrowdIndex);
+  if (agent.mCrowdIndex >= 0 && !agent.isStopped) {
+    mCrowd->resetMoveTarget(agent.mCrowdIndex);
+    if (mCrowdObserver) mCrowdObserver({CrowdCall::ResetMoveTarget, agent.mCrowdIndex});
+  }
 }
 
 bool NavigationSystem::AgentWarp(NavMeshAgent& agent, const Vec3& position) {
@@ -632,6 +646,7 @@ void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt) {
       const bool stalledAtEdge = d <= agent.radius && glm::length(agent.mVelocity) < kTurnMinSpeed;
       if (endInSight && (d <= std::max(agent.stoppingDistance, kArriveDistance) || stalledAtEdge)) {
         mCrowd->resetMoveTarget(agent.mCrowdIndex);
+        if (mCrowdObserver) mCrowdObserver({CrowdCall::ResetMoveTarget, agent.mCrowdIndex});
         agent.mPath = NavMeshAgent::PathState::Arrived;
       }
     } else {
@@ -677,7 +692,14 @@ void NavigationSystem::OnPreUpdate(World& /*world*/) {
     if (agent->isStopped != agent->mAppliedStopped) ApplyStopped(*agent);
   }
   const float dt = Time::deltaTime;
-  if (dt > 0.0f) mCrowd->update(dt, nullptr);
+  if (dt > 0.0f) {
+    mCrowd->update(dt, nullptr);
+    if (mCrowdObserver) {
+      CrowdCall update{CrowdCall::Update};
+      update.seconds = dt;
+      mCrowdObserver(update);
+    }
+  }
   for (NavMeshAgent* agent : mAgents)
     if (agent->mCrowdIndex >= 0) WriteBack(*agent, dt);
 }

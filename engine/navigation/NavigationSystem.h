@@ -7,6 +7,7 @@
 /// worker threads internally and returns when done. Queries may be called from component callbacks;
 /// Build must not be called from inside an agent's callback (there are none).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtCrowd;
+struct dtCrowdAgentParams;
 
 namespace cc {
 
@@ -101,6 +103,28 @@ class NavigationSystem : public EngineSystem {
   const dtNavMesh* DetourNavMesh() const { return mNavMesh; }
   const dtCrowd* DetourCrowd() const { return mCrowd; }
 
+  /// One call the system made on its crowd, in the order made: what a tool needs to repeat the same
+  /// calls on a crowd of its own (the engine-overhead benchmark replays them on a bare crowd).
+  struct CrowdCall {
+    enum Kind {
+      AddAgent,        ///< `position`, `params`; `agent` is the index the crowd gave (-1: no room)
+      RemoveAgent,
+      SetParameters,   ///< `params`
+      MoveTarget,      ///< `ref`, `position`
+      StopAgent,       ///< a zero move velocity and the agent's velocities cleared
+      ResetMoveTarget,
+      SetFilter,       ///< filter `agent` (a filter index here) includes the area flags `ref`
+      Update,          ///< the crowd's update by `seconds`
+    } kind;
+    int agent = -1;
+    unsigned int ref = 0;
+    Vec3 position{0.0f};
+    const dtCrowdAgentParams* params = nullptr;  ///< valid during the call only
+    float seconds = 0.0f;
+  };
+  /// Called after every call on the crowd, its updates included; none when empty (the default).
+  void SetCrowdObserver(std::function<void(const CrowdCall&)> observer) { mCrowdObserver = std::move(observer); }
+
   // Queries. `areaMask` as NavMeshAgent::areaMask (-1 = all).
   /// Nearest navmesh point within `maxDistance` metres of `point`.
   bool SamplePosition(const Vec3& point, float maxDistance, int areaMask, NavMeshHit& out) const;
@@ -152,6 +176,7 @@ class NavigationSystem : public EngineSystem {
   dtNavMesh* mNavMesh = nullptr;
   dtNavMeshQuery* mQuery = nullptr;
   dtCrowd* mCrowd = nullptr;
+  std::function<void(const CrowdCall&)> mCrowdObserver;
   uint64_t mHash = 0;
   bool mLastCached = false;
   int mMeshSerial = 0;          // counts navmesh changes, so failed joins are retried after one

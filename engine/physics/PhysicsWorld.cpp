@@ -169,6 +169,7 @@ struct PhysicsWorld::Impl {
     Ref<Collider> a;
     Ref<Collider> b;
     bool entered = false;  // its enter was delivered, so an exit is owed
+    bool seen = false;     // touching in the step being computed
   };
   using Key = std::pair<uint64_t, uint64_t>;
   std::map<Key, Overlap> overlaps;
@@ -498,7 +499,9 @@ struct PhysicsWorld::Impl {
 
   void UpdateTriggers(float slop) {
     world.computeOverlappingPairs();
-    std::map<Key, Overlap> current;
+    // The overlaps are updated in place (no map rebuilt every step): each touching pair is marked
+    // seen, pairs not seen again end.
+    for (auto& [key, ov] : overlaps) ov.seen = false;
     btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
       auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -514,21 +517,26 @@ struct PhysicsWorld::Impl {
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
       if (!test.hit) continue;
-      const Key key = KeyOf(*a, *b);
-      auto old = overlaps.find(key);
-      const bool entered = old != overlaps.end() && old->second.entered;
-      current.emplace(key, Overlap{Ref<Collider>(a->collider), Ref<Collider>(b->collider), entered});
+      const auto [it, added] = overlaps.try_emplace(KeyOf(*a, *b));
+      Overlap& ov = it->second;
+      if (ov.seen) continue;  // the first report of a pair this step names its order
+      ov.seen = true;
+      ov.a = Ref<Collider>(a->collider);
+      ov.b = Ref<Collider>(b->collider);
     }
-    std::vector<Event> events;
-    for (auto& [key, ov] : overlaps) {
-      if (!current.count(key) && ov.entered) events.push_back({false, key, ov.a, ov.b});
+    std::vector<Event> events, enters;
+    for (auto it = overlaps.begin(); it != overlaps.end();) {
+      Overlap& ov = it->second;
+      if (ov.seen) {
+        if (!ov.entered) enters.push_back({true, it->first, ov.a, ov.b});
+        ++it;
+        continue;
+      }
+      if (ov.entered) events.push_back({false, it->first, ov.a, ov.b});
+      it = overlaps.erase(it);
     }
-    for (auto& [key, ov] : current) {
-      if (!ov.entered) events.push_back({true, key, ov.a, ov.b});
-    }
-    overlaps = std::move(current);
     // Exits first, so a collider that leaves one trigger and enters another reads in that order.
-    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return !x.enter && y.enter; });
+    events.insert(events.end(), enters.begin(), enters.end());
     for (const Event& e : events) {
       if (e.enter) {
         auto it = overlaps.find(e.key);

@@ -27,12 +27,13 @@ class StoryMapTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(sLoaded) << "Map0 did not build; see the messages above"; }
   static cc::World& W() { return player_test::Map0World::W(); }
 
-  /// The trigger box of an object contains `p` (boxes of the map are not rotated).
   static inline bool sLoaded = false;
 
-  static bool Contains(const cc::SceneObject& o, const Vec3& p) {
+  /// The trigger box (or, with `solid`, the blocking box) of an object contains `p` (boxes of the
+  /// map are not rotated).
+  static bool Contains(const cc::SceneObject& o, const Vec3& p, bool solid = false) {
     const auto* box = o.GetComponent<cc::BoxCollider>();
-    if (!box || !box->isTrigger) return false;
+    if (!box || box->isTrigger == solid) return false;
     const Vec3 c = o.GetTransform().TransformPoint(box->center);
     const Vec3 h = box->size * o.GetTransform().LossyScale() * 0.5f;
     return std::abs(p.x - c.x) <= h.x && std::abs(p.y - c.y) <= h.y && std::abs(p.z - c.z) <= h.z;
@@ -78,6 +79,11 @@ TEST_F(StoryMapTest, teleports_should_leadOutsideEveryTeleportTrigger) {
     for (TeleportShop* other : teleports)
       EXPECT_FALSE(Contains(other->Object(), target->GetTransform().Position()))
           << t->Object().Name() << " lands in " << other->Object().Name();
+    // Nor inside a wall, a counter or any other solid box, from the feet to head height.
+    for (cc::BoxCollider* box : W().FindObjectsOfType<cc::BoxCollider>())
+      for (float h : {0.3f, 1.0f, 1.7f})
+        EXPECT_FALSE(Contains(box->Object(), target->GetTransform().Position() + Vec3(0.0f, h, 0.0f), true))
+            << t->Object().Name() << " lands in " << box->Object().Name();
   }
 }
 

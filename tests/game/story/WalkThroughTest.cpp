@@ -124,9 +124,9 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   // Stage 2: through the teleport into the weapon shop, facing as before, and back out.
   const uint64_t player = app.One("name=Player");
   const Json view = app.Field(player, "FPSController", "bodyRotationX");
-  PutPlayerAt(-70.0f, 0.2f, -65.6f);
+  PutPlayerAt(-75.0f, 0.2f, -65.6f);
   Json at = app.Must("inspect " + std::to_string(player))["components"]["Transform"]["position"];
-  EXPECT_NEAR(at[0].get<double>(), -70.0, 0.05);
+  EXPECT_NEAR(at[0].get<double>(), -75.0, 0.05);
   EXPECT_NEAR(at[2].get<double>(), -78.0, 0.05) << "inside, before the counter";
   EXPECT_EQ(app.Field(player, "FPSController", "bodyRotationX"), view);
   // At the counter: an F1 grenade bought for 100 and picked up into the backpack.
@@ -137,7 +137,7 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   app.Must("tap " + std::to_string(app.One("name=F1")));
   app.Must("step 2");
   EXPECT_EQ(app.Must("prefs get _BackPack")["value"], "1:1;");
-  PutPlayerAt(-70.0f, 0.2f, -70.6f);
+  PutPlayerAt(-75.0f, 0.2f, -70.6f);
   at = app.Must("inspect " + std::to_string(player))["components"]["Transform"]["position"];
   EXPECT_NEAR(at[2].get<double>(), -61.2, 0.05) << "out on the pavement";
 
