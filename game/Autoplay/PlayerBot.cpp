@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/Drovna.h"
 #include "Scripts/Bots/People.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/ShopItem.h"
@@ -117,7 +118,7 @@ void PlayerBot::InCity(cc::World& world) {
     if (!mDeathPanelShown) {
       ++mDeaths;
       mDeathPanelShown = true;
-      Say("died (" + std::to_string(mDeaths) + "), restarts");
+      Say("died (" + std::to_string(mDeaths) + ", " + DeathCause(world) + "), restarts");
       StopWalking(world);
       mDriving.Release(world, mHands);
     }
@@ -130,15 +131,23 @@ void PlayerBot::InCity(cc::World& world) {
   PlayStage(world);
 }
 
+std::string PlayerBot::DeathCause(cc::World& world) const {
+  // What a person would have seen last: the antagonist next to them, or people shooting.
+  for (Drovna* d : world.FindObjectsOfType<Drovna>())
+    if (Flat(d->GetTransform().Position(), mLastPosition) < 6.0f) return "caught by the antagonist";
+  for (People* p : world.FindObjectsOfType<People>())
+    if (p->_ShootingForMe.Get() && Flat(p->GetTransform().Position(), mLastPosition) < 45.0f)
+      return p->_TypePeople == TypePeople::Police ? "shot by the police" : "shot";
+  if (Now() - mThrownAt < 8.0f) return "in the blast";
+  return "life points used up";
+}
+
 void PlayerBot::PlayStage(cc::World& world) {
   switch (mStage) {
     case -1:  // before the first message: the arrow will point at the marker anyway
     case 0: FirstSteps(world); break;
     case 1: EarnMoney(world); break;
-    case 2:
-      SetGoal("buy an F1 grenade in the weapon shop");
-      BuyItem(world, "F1");
-      break;
+    case 2: Shopping(world); break;
     case 3: OpenGateAndTakeAmbulance(world); break;
     case 4: BanditFight(world); break;
     default:
@@ -225,6 +234,21 @@ void PlayerBot::EarnMoney(cc::World& world) {
   EnterCar(world, *target);
 }
 
+void PlayerBot::Shopping(cc::World& world) {
+  // Two grenades (the gate, and one more in case the gate stands again after a restart) and some
+  // food for the fight, keeping a little money back.
+  if (BotEyes::Carried(kF1) < 2) {
+    SetGoal("buy F1 grenades in the weapon shop");
+    BuyItem(world, "F1");
+  } else if (BotEyes::Carried(kHamburger) < 3 && mMoney >= 120) {
+    SetGoal("buy hamburgers for later");
+    BuyItem(world, "Hamburger");
+  } else {
+    SetGoal("wait for the phone: the shopping is done");
+    StopWalking(world);
+  }
+}
+
 void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
@@ -283,12 +307,15 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     Vec3 away = g - ambulance->GetTransform().Position();
     away.y = 0.0f;
     away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(0.0f, 0.0f, -1.0f);
-    const Vec3 stand = g + away * 8.0f;
+    const Vec3 stand = g + away * 7.0f;
     SetGoal("blow up the hospital gate with the grenade");
-    if (!WalkTo(world, stand, 0.8f)) return;
+    // Anywhere 6 to 11 m out on the street side will do.
+    const float out = glm::dot(p - g, away);
+    const bool placed = out > 6.0f && out < 11.0f && Flat(p, g) < 12.0f;
+    if (!placed && !WalkTo(world, stand, 0.8f)) return;
     StopWalking(world);
     if (!TakeIntoHand(world, kF1)) return;
-    if (LookAt(world, g + Vec3(0.0f, 3.0f, 0.0f), 1.5f) && Now() - mThrownAt > 6.0f) {
+    if (LookAt(world, g + Vec3(0.0f, 1.8f, 0.0f), 1.5f) && Now() - mThrownAt > 6.0f) {
       if (Fire(world)) {
         mThrownAt = Now();
         Say("throws the grenade at the gate");
@@ -296,8 +323,21 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     }
     return;
   }
-  if (!ambulance) return;
+  if (!ambulance) {
+    // Blown up with the gate: only a new start of the map brings it back. A person would leave
+    // through the settings panel's main-menu button and start again.
+    SetGoal("the ambulance is gone: back to the menu to start the map again");
+    StopWalking(world);
+    if (Now() < mNextTap || mHands.Busy()) return;
+    if (mHands.TapButton(world, "ButtonMainMenu") || mHands.TapButton(world, "IcoSetup")) mNextTap = Now() + 1.0f;
+    return;
+  }
   CloseBackPack(world);
+  if (Now() - mThrownAt < 4.0f) {
+    SetGoal("keep clear of the blast");
+    StopWalking(world);
+    return;
+  }
   SetGoal("take the ambulance from behind the gate");
   EnterCar(world, *ambulance);
 }

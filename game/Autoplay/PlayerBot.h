@@ -39,7 +39,9 @@ class PlayerBot : public cc::AutoplayAgent {
   void PlayStage(cc::World& world);
   void FirstSteps(cc::World& world);
   void EarnMoney(cc::World& world);
+  void Shopping(cc::World& world);
   void BuyItem(cc::World& world, const std::string& prefab);
+  std::string DeathCause(cc::World& world) const;
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);
@@ -92,4 +94,5 @@ class PlayerBot : public cc::AutoplayAgent {
   size_t mPeakObjects = 0;
   int mMoney = 0;                 // as the HUD shows it
   cc::Vec3 mLastPosition{0.0f};   // where the player was last seen in the city
+  cc::Vec3 mLastWalkPosition{0.0f};  // where the last walking step started
 };

@@ -2,6 +2,7 @@
 // and out of cars, and using the backpack and the fire button. Every one of them acts only through
 // BotHands.
 #include <cmath>
+#include <cstdio>
 
 #include "Autoplay/BotEyes.h"
 #include "Autoplay/PlayerBot.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAreas.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "Scripts/Bots/Car.h"
@@ -34,6 +36,9 @@ float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.
 bool TrafficAhead(cc::World& world, const Vec3& position, const Vec3& direction) {
   for (Car* car : world.FindObjectsOfType<Car>()) {
     if (car->_DefaultState == 3 || car->_PlayerControll) continue;
+    // Only a car on the move: one standing still is walked round like anything else.
+    const cc::NavMeshAgent* agent = car->_NavMeshAgent.Get();
+    if (!agent || glm::length(agent->velocity()) < 1.0f) continue;
     const Vec3 to = car->GetTransform().Position() - position;
     const float along = glm::dot(Vec3(to.x, 0.0f, to.z), direction);
     const float across = glm::length(Vec2(to.x, to.z) - Vec2(direction.x, direction.z) * along);
@@ -90,6 +95,9 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return false;
   const Vec3 position = player->GetTransform().Position();
+  // Carried off by a teleport (the shop's door pads): the old route leads back onto the pad.
+  if (Flat(position, mLastWalkPosition) > 3.0f) mRoute.Clear();
+  mLastWalkPosition = position;
   if (Flat(position, target) <= reach) return true;
   if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 0.5f) {
     if (!mRoute.Plan(world, position, target, cc::NavAreas::AllAreas)) mRoute.Clear();  // head straight for it
@@ -123,7 +131,10 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
     mBackOffStick = Vec2(side * 0.8f, -0.6f);
     mBackOffUntil = Now() + 0.8f;
     mRoute.Clear();
-    Say("stuck: backs off and plans again");
+    char where[96];
+    std::snprintf(where, sizeof where, " at (%.1f, %.1f) on the way to (%.1f, %.1f)", double(position.x), double(position.z),
+                  double(target.x), double(target.z));
+    Say(std::string("stuck: backs off and plans again") + where);
   }
   return false;
 }
