@@ -56,7 +56,6 @@ void Make(CityGenerator& city, SceneObject& parent, const std::vector<float>& xs
   SceneObject& points = world.CreateObject("TrafficSpawnPoints", &parent);
   SceneObject& spots = world.CreateObject("TrafficParkingSpots", &parent);
   int pointCount = 0, spotCount = 0;
-  constexpr float kKeepClear = 4.0f;  // metres between a parking spot and a clear area
 
   auto spawnPoint = [&](Vec3 at) {
     SceneObject& o = MakeVolume(world, points, "CarSpawn" + std::to_string(++pointCount), at);

@@ -20,6 +20,7 @@ namespace TrafficPlaces {
 inline constexpr float kCarriageHalf = 2.0f;   // metres each side of the centre line that stay "Road"
 inline constexpr float kLaneOffset = 1.5f;     // spawn points: metres from the centre line
 inline constexpr float kKerbOffset = 4.0f;     // parking spots: metres from the centre line
+inline constexpr float kKeepClear = 4.0f;      // metres: no parking spot this close to a clear area (a yard's way in)
 inline constexpr float kTriggerSize = 4.0f;    // edge of the trigger cube, metres
 
 /// Makes the places under `parent`, the generator's carriageways, for the street lines `xs` and

@@ -144,9 +144,13 @@ TEST_F(CityTrafficTest, carriageways_should_keepRoadToTheLanesAndParkingLanesByT
 TEST_F(CityTrafficTest, parkingSpots_should_lieByTheKerbsOfTheNorthSouthStreets) {
   const CityGenerator* city = W().FindObjectOfType<CityGenerator>();
   const std::vector<AlwaysSpawnCar*> spots = W().FindObjectsOfType<AlwaysSpawnCar>();
-  EXPECT_EQ(spots.size(), city->streetsX.size() * (city->streetsZ.size() - 1));
+  // One a block along each north-south street, less those that would stand across a yard's way in.
+  const size_t blocks = city->streetsX.size() * (city->streetsZ.size() - 1);
+  EXPECT_LE(spots.size(), blocks);
+  EXPECT_GE(spots.size(), blocks * 8 / 10);
   for (AlwaysSpawnCar* s : spots) {
     const Vec3 q = s->GetTransform().Position();
+    EXPECT_FALSE(city->IsClear(q.x, q.z, TrafficPlaces::kKeepClear)) << "a car parked across a clear area at " << q.x << ", " << q.z;
     float nearest = 1e9f;
     for (float x : city->streetsX) nearest = std::min(nearest, std::abs(q.x - x));
     EXPECT_NEAR(nearest, TrafficPlaces::kKerbOffset, 1e-3f);  // parked along the street, clear of the kerb
