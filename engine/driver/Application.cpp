@@ -1,6 +1,8 @@
 #include "engine/driver/Application.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -29,6 +31,10 @@ Application::~Application() {
   if (mReader.joinable()) mReader.detach();  // blocked on stdin; the process is ending
   mWorld.reset();
   if (mWindow) mWindow->Close();
+  if (!mTemporaryDataDir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(mTemporaryDataDir, ignored);
+  }
 }
 
 bool Application::Initialise() {
@@ -36,6 +42,14 @@ bool Application::Initialise() {
   Config::LoadDefaults(Content::Root() + "/config.json");
   if (!mOptions.probeUrl.empty()) Config::Set("probe-url", mOptions.probeUrl);
   if (mOptions.seed) Random::Seed(*mOptions.seed);
+  if (mOptions.autoplay && mOptions.dataDir.empty()) {
+    // The bot plays from a fresh save and must never touch a person's progress.
+    std::string pattern = (std::filesystem::temp_directory_path() / "closedcity-autoplay-XXXXXX").string();
+    if (mkdtemp(pattern.data())) {
+      mOptions.dataDir = mTemporaryDataDir = pattern;
+      LogInfo("autoplay: a fresh save in " + pattern + " (removed at exit)");
+    }
+  }
   if (!mOptions.dataDir.empty()) Paths::SetDataDirOverride(mOptions.dataDir);
   if (!mOptions.language.empty()) AppServices::SetLanguageOverride(mOptions.language);
   AppServices::SetHeadless(mOptions.headless);
