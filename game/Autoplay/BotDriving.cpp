@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAreas.h"
+#include "engine/navigation/NavigationSystem.h"
 
 using cc::Vec2;
 using cc::Vec3;
@@ -69,7 +70,27 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, cc::SceneObject& car
     Press(world, hands, moving && mSpeed < 0.0f, moving && mSpeed > 0.0f, false, false);
     return !moving;
   }
-  if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 1.0f) {
+  if (mRoute.Empty() || Flat(mLegGoal, target) > 1.0f) {
+    // Off the road (a yard, a forecourt): first the way out to the nearest road on any area, then
+    // the road itself.
+    const cc::NavigationSystem& nav = world.GetSystem<cc::NavigationSystem>();
+    const int road = 1 << cc::NavAreas::Road;
+    cc::NavMeshHit onRoad, nearestRoad;
+    const bool onTheRoad = nav.SamplePosition(position, 2.0f, road, onRoad) && Flat(onRoad.position, position) < 1.5f;
+    if (!onTheRoad && left > 25.0f && nav.SamplePosition(position, 40.0f, road, nearestRoad)) {
+      mLegGoal = target;
+      mOffRoad = !mRoute.Plan(world, position, nearestRoad.position, cc::NavAreas::AllAreas);
+      mToRoad = !mOffRoad;
+    } else {
+      mLegGoal = target;
+      mToRoad = false;
+      mOffRoad = !mRoute.Plan(world, position, target, road);
+    }
+    if (mOffRoad) mRoute.Clear();
+  }
+  // The way out reached the road: plan the road from here.
+  if (mToRoad && Flat(position, mRoute.Goal()) < 3.0f) {
+    mToRoad = false;
     mOffRoad = !mRoute.Plan(world, position, target, 1 << cc::NavAreas::Road);
     if (mOffRoad) mRoute.Clear();
   }
@@ -107,7 +128,8 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, cc::SceneObject& car
   const bool steer = std::fabs(error) > 3.0f;
   Press(world, hands, up, down, steer && error < 0.0f, steer && error > 0.0f);
 
-  if (mStuck.Update(position, up, dt, 2.0f, 0.5f)) {
+  // Not moving for a while, whatever the reason (a wall, a prop, something in the way): back out.
+  if (mStuck.Update(position, true, dt, 2.5f, 0.5f)) {
     mReverseUntil = cc::Time::time + 1.5f;
     mReverseLeft = error > 0.0f;  // back out turning away, so the nose points at the way on
     mRoute.Clear();

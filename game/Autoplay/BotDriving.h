@@ -38,4 +38,6 @@ class BotDriving {
   float mBlockedFor = 0.0f;       // seconds spent waiting behind something in the way
   float mIgnoreBlockUntil = 0.0f; // going round what was in the way, until this game time
   bool mOffRoad = false;       // no road route: head straight for the target
+  bool mToRoad = false;        // the route is the way out to the road, not yet the road itself
+  cc::Vec3 mLegGoal{0.0f};     // the target the route was planned for
 };

@@ -131,6 +131,12 @@ void PlayerBot::InCity(cc::World& world) {
   PlayStage(world);
 }
 
+bool PlayerBot::PoliceNear(cc::World& world, const Vec3& at, float range) const {
+  for (People* p : world.FindObjectsOfType<People>())
+    if (p->_TypePeople == TypePeople::Police && !p->_Death && Flat(p->GetTransform().Position(), at) < range) return true;
+  return false;
+}
+
 std::string PlayerBot::DeathCause(cc::World& world) const {
   // What a person would have seen last: the antagonist next to them, or people shooting.
   for (Drovna* d : world.FindObjectsOfType<Drovna>())
@@ -307,17 +313,34 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     Vec3 away = g - ambulance->GetTransform().Position();
     away.y = 0.0f;
     away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(0.0f, 0.0f, -1.0f);
-    const Vec3 stand = g + away * 7.0f;
-    SetGoal("blow up the hospital gate with the grenade");
+    // A different spot to the side after being stuck on the way to one.
+    const float turn = glm::radians(25.0f * float((mStuckCount + 1) / 2) * (mStuckCount % 2 == 0 ? 1.0f : -1.0f));
+    const Vec3 side(away.x * std::cos(turn) - away.z * std::sin(turn), 0.0f, away.x * std::sin(turn) + away.z * std::cos(turn));
+    const Vec3 stand = g + side * 7.0f;
     // Anywhere 6 to 11 m out on the street side will do.
     const float out = glm::dot(p - g, away);
     const bool placed = out > 6.0f && out < 11.0f && Flat(p, g) < 12.0f;
-    if (!placed && !WalkTo(world, stand, 0.8f)) return;
+    if (!placed) {
+      SetGoal("walk to a spot in front of the hospital gate");
+      if (!WalkTo(world, stand, 0.8f)) return;
+    }
     StopWalking(world);
     if (!TakeIntoHand(world, kF1)) return;
+    // A throw counts as shooting: police close by would take the player on. Let them walk off
+    // first, for a while.
+    if (PoliceNear(world, p, 42.0f)) {
+      if (mPoliceWaitSince < 0.0f) mPoliceWaitSince = Now();
+      if (Now() - mPoliceWaitSince < 25.0f) {
+        SetGoal("wait for the police to walk off before the throw");
+        LookAt(world, g + Vec3(0.0f, 1.8f, 0.0f), 1.5f);
+        return;
+      }
+    }
+    SetGoal("blow up the hospital gate with the grenade");
     if (LookAt(world, g + Vec3(0.0f, 1.8f, 0.0f), 1.5f) && Now() - mThrownAt > 6.0f) {
       if (Fire(world)) {
         mThrownAt = Now();
+        mPoliceWaitSince = -1.0f;
         Say("throws the grenade at the gate");
       }
     }

@@ -42,6 +42,7 @@ class PlayerBot : public cc::AutoplayAgent {
   void Shopping(cc::World& world);
   void BuyItem(cc::World& world, const std::string& prefab);
   std::string DeathCause(cc::World& world) const;
+  bool PoliceNear(cc::World& world, const cc::Vec3& at, float range) const;
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);
@@ -95,4 +96,7 @@ class PlayerBot : public cc::AutoplayAgent {
   int mMoney = 0;                 // as the HUD shows it
   cc::Vec3 mLastPosition{0.0f};   // where the player was last seen in the city
   cc::Vec3 mLastWalkPosition{0.0f};  // where the last walking step started
+  cc::Vec3 mStuckTarget{0.0f};    // the walking target the stuck count is for
+  int mStuckCount = 0;            // times stuck on the way to it
+  float mPoliceWaitSince = -1.0f; // game time the bot began to wait for the police to walk off
 };

@@ -98,7 +98,13 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
   // Carried off by a teleport (the shop's door pads): the old route leads back onto the pad.
   if (Flat(position, mLastWalkPosition) > 3.0f) mRoute.Clear();
   mLastWalkPosition = position;
+  if (Flat(mStuckTarget, target) > 0.5f) {
+    mStuckTarget = target;
+    mStuckCount = 0;
+  }
   if (Flat(position, target) <= reach) return true;
+  // Something stands on the very spot: close enough is good enough after a few tries.
+  if (mStuckCount >= 4 && Flat(position, target) <= std::max(reach, 2.5f)) return true;
   if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 0.5f) {
     if (!mRoute.Plan(world, position, target, cc::NavAreas::AllAreas)) mRoute.Clear();  // head straight for it
   }
@@ -131,6 +137,7 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
     mBackOffStick = Vec2(side * 0.8f, -0.6f);
     mBackOffUntil = Now() + 0.8f;
     mRoute.Clear();
+    ++mStuckCount;
     char where[96];
     std::snprintf(where, sizeof where, " at (%.1f, %.1f) on the way to (%.1f, %.1f)", double(position.x), double(position.z),
                   double(target.x), double(target.z));
