@@ -15,4 +15,8 @@ class Message : public cc::Component {
   void Update() override;
   /// Close button: the popup goes at once.
   void _Close();
+
+ private:
+  static constexpr float kGap = 24.0f;  // canvas units between popups shown at once
+  bool mShown = false;                  // started and placed on the HUD
 };
