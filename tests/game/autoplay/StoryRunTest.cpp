@@ -44,7 +44,7 @@ constexpr bool kRelease = false;
 
 TEST(StoryRunTest, bot_should_finishTheStoryWithinTwentyMinutes) {
   if (!kRelease) GTEST_SKIP() << "the whole story runs in the Release build only";
-  const BotRun run = Autoplay("", 1);
+  const BotRun run = Autoplay("", 12);
   EXPECT_EQ(run.exitCode, 0) << run.summary;
   EXPECT_NE(run.summary.find("story finished"), std::string::npos) << run.summary;
 }
