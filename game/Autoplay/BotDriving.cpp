@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Autoplay/BotHands.h"
+#include "Autoplay/BotMath.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -13,16 +14,9 @@
 
 using cc::Vec2;
 using cc::Vec3;
-
-namespace {
-float YawOf(const Vec3& v) { return glm::degrees(std::atan2(v.x, v.z)); }
-float WrapDegrees(float a) {
-  while (a > 180.0f) a -= 360.0f;
-  while (a < -180.0f) a += 360.0f;
-  return a;
-}
-float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
-}  // namespace
+using BotMath::YawOf;
+using BotMath::WrapDegrees;
+using BotMath::Flat;
 
 void BotDriving::Press(cc::World& world, BotHands& hands, bool up, bool down, bool left, bool right) {
   hands.HoldButton(world, "ButtonUp", up);

@@ -1,11 +1,10 @@
 #include "Autoplay/BotRoute.h"
 
+#include "Autoplay/BotMath.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationSystem.h"
 
-namespace {
-float Flat(const cc::Vec3& a, const cc::Vec3& b) { return glm::length(cc::Vec2(a.x - b.x, a.z - b.z)); }
-}  // namespace
+using BotMath::Flat;
 
 bool BotRoute::Plan(cc::World& world, const cc::Vec3& from, const cc::Vec3& to, int areaMask) {
   mCorners.clear();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Autoplay/BotEyes.h"
+#include "Autoplay/BotMath.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -19,6 +20,7 @@
 
 using cc::Vec2;
 using cc::Vec3;
+using BotMath::Flat;
 
 namespace {
 
@@ -31,8 +33,6 @@ constexpr int kAK12 = 0, kF1 = 1, kMP5 = 2, kBananas = 3, kHamburger = 4;
 // Places a person who has read the briefings and followed the arrow knows.
 const Vec3 kStage0Goal{11.87822f, 0.300065f, 11.31f};
 const Vec3 kBanditFight{-38.97f, 0.17f, -320.87f};
-
-float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Autoplay/BotEyes.h"
+#include "Autoplay/BotMath.h"
 #include "Autoplay/PlayerBot.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -19,18 +20,11 @@
 
 using cc::Vec2;
 using cc::Vec3;
+using BotMath::YawOf;
+using BotMath::WrapDegrees;
+using BotMath::Flat;
 
 namespace {
-
-float YawOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
-
-float WrapDegrees(float a) {
-  while (a > 180.0f) a -= 360.0f;
-  while (a < -180.0f) a += 360.0f;
-  return a;
-}
-
-float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
 // A moving car close in front of a walker: wait for it to pass.
 bool TrafficAhead(cc::World& world, const Vec3& position, const Vec3& direction) {
