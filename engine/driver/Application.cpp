@@ -44,11 +44,16 @@ bool Application::Initialise() {
   if (mOptions.seed) Random::Seed(*mOptions.seed);
   if (mOptions.autoplay && mOptions.dataDir.empty()) {
     // The bot plays from a fresh save and must never touch a person's progress.
-    std::string pattern = (std::filesystem::temp_directory_path() / "closedcity-autoplay-XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-      mOptions.dataDir = mTemporaryDataDir = pattern;
-      LogInfo("autoplay: a fresh save in " + pattern + " (removed at exit)");
+    std::error_code noTemp;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp);
+    if (noTemp) temp = "/tmp";
+    std::string pattern = (temp / "closedcity-autoplay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      LogError("--autoplay: no temporary folder for a fresh save could be made; pass --data-dir DIR");
+      return false;
     }
+    mOptions.dataDir = mTemporaryDataDir = pattern;
+    LogInfo("autoplay: a fresh save in " + pattern + " (removed at exit)");
   }
   if (!mOptions.dataDir.empty()) Paths::SetDataDirOverride(mOptions.dataDir);
   if (!mOptions.language.empty()) AppServices::SetLanguageOverride(mOptions.language);
