@@ -2,7 +2,6 @@
 // carry what the code needs, a few are police; the pick-up, the sensor; and in "Map0" the spawn
 // points on the sidewalks, the weapon shop with its signs and counters, and the money label.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <set>
@@ -17,7 +16,6 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/WorldLabel.h"
 #include "engine/ui/Text.h"
@@ -33,6 +31,7 @@
 #include "Scripts/Objects/SpinY.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "game/player/Map0World.h"
 
 namespace people_test {
 namespace {
@@ -113,36 +112,17 @@ TEST_F(RealContent, pickupAndSensor_should_carryTheirComponents) {
 class Map0People : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cc::AudioSystem::SetHeadless(true);
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-people-map0-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    sDir = new std::filesystem::path(pattern);
-    cc::Paths::SetDataDirOverride(*sDir);
-    cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
-    cc::Content::ClearCache();
     Perevod::_T.clear();
-    sWorld = new cc::World();
-    cc::Content::Install(*sWorld);
-    sLoaded = sWorld->LoadSceneImmediately("Map0");
-    for (int i = 0; i < 60 && sLoaded; ++i) sWorld->Frame(1.0f / 60.0f);
+    sLoaded = player_test::Map0World::Load(60);
   }
   static void TearDownTestSuite() {
-    delete sWorld;
-    sWorld = nullptr;
-    cc::Paths::SetDataDirOverride({});
-    std::error_code ec;
-    std::filesystem::remove_all(*sDir, ec);
-    delete sDir;
-    ObjectsGL::_Player.Reset();
-    ObjectsGL::_FPSController.Reset();
+    player_test::Map0World::Unload();
     ObjectsGL::_MoneyScript.Reset();
   }
   void SetUp() override { ASSERT_TRUE(sLoaded); }
-  static cc::World& W() { return *sWorld; }
+  static cc::World& W() { return player_test::Map0World::W(); }
   static cc::NavigationSystem& Nav() { return W().GetSystem<cc::NavigationSystem>(); }
 
-  static inline cc::World* sWorld = nullptr;
-  static inline std::filesystem::path* sDir = nullptr;
   static inline bool sLoaded = false;
 };
 

@@ -25,6 +25,7 @@
 #include "Scripts/Game/SpawnPeoplesController.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "support/TempContent.h"
 
 namespace people_test {
 
@@ -40,33 +41,7 @@ inline void ResetGlobals() {
   Perevod::_T.clear();
 }
 
-/// A temporary content folder; SetRoot'ed while it lives.
-class TempContent {
- public:
-  TempContent() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-people-XXXXXX").string();
-    if (mkdtemp(pattern.data())) mDir = pattern;
-    mSavedRoot = cc::Content::Root();
-    cc::Content::SetRoot((mDir / "content").string());
-    cc::Content::ClearCache();
-  }
-  ~TempContent() {
-    cc::Content::SetRoot(mSavedRoot);
-    cc::Content::ClearCache();
-    std::error_code ec;
-    std::filesystem::remove_all(mDir, ec);
-  }
-  void Write(const std::string& resourcePath, const std::string& json) {
-    const auto path = mDir / "content" / "templates" / (resourcePath + ".json");
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << json;
-    cc::Content::ClearCache();
-  }
-
- private:
-  std::filesystem::path mDir;
-  std::string mSavedRoot;
-};
+using TempContent = cc::test::TempContent;
 
 /// A person template: capsule, agent, animator with the four parameters and People of `kind`.
 inline std::string PersonJson(const std::string& name, int kind, const std::string& extraPeopleFields = "") {
@@ -86,20 +61,20 @@ class PeopleTest : public ::testing::Test {
     cc::Random::Seed(7);
     ResetGlobals();
     for (int i = 0; i < 20; ++i) Perevod::_T.push_back("text " + std::to_string(i));
-    for (int n = 0; n < 14; ++n) content.Write("Peoples/People" + std::to_string(n), PersonJson("People" + std::to_string(n), 0));
-    content.Write("Peoples/Police", PersonJson("Police", 1));
-    content.Write("Peoples/PeopleGangster", PersonJson("PeopleGangster", 2));
-    content.Write("Objects/Money", R"({"name": "Money", "components": [
+    for (int n = 0; n < 14; ++n) content.WriteTemplate("Peoples/People" + std::to_string(n), PersonJson("People" + std::to_string(n), 0));
+    content.WriteTemplate("Peoples/Police", PersonJson("Police", 1));
+    content.WriteTemplate("Peoples/PeopleGangster", PersonJson("PeopleGangster", 2));
+    content.WriteTemplate("Objects/Money", R"({"name": "Money", "components": [
       {"type": "BoxCollider", "size": [0.5, 0.4, 0.5]}, {"type": "MoneyObject"}]})");
-    content.Write("Objects/PeopleRigidBody", R"({"name": "PeopleRigidBody", "components": [
+    content.WriteTemplate("Objects/PeopleRigidBody", R"({"name": "PeopleRigidBody", "components": [
       {"type": "BoxCollider", "isTrigger": true, "size": [0.6, 1.8, 0.6], "center": [0, 0.9, 0]},
       {"type": "PeopleRigidBody"}]})");
-    content.Write("Objects/Items/Test", R"({"name": "TestItem"})");
-    content.Write("Sounds/shoot00", R"({"name": "SoundShoot"})");
-    content.Write("Sounds/Bag", R"({"name": "SoundBag"})");
-    content.Write("Sounds/Coins", R"({"name": "SoundCoins"})");
-    content.Write("FX/MuzzleFlash", R"({"name": "MuzzleFlash"})");
-    content.Write("UI/Message", R"({"name": "Message"})");
+    content.WriteTemplate("Objects/Items/Test", R"({"name": "TestItem"})");
+    content.WriteTemplate("Sounds/shoot00", R"({"name": "SoundShoot"})");
+    content.WriteTemplate("Sounds/Bag", R"({"name": "SoundBag"})");
+    content.WriteTemplate("Sounds/Coins", R"({"name": "SoundCoins"})");
+    content.WriteTemplate("FX/MuzzleFlash", R"({"name": "MuzzleFlash"})");
+    content.WriteTemplate("UI/Message", R"({"name": "Message"})");
 
     cc::SceneObject& ground = world.CreateObject("Ground");
     auto* box = ground.AddComponent<cc::BoxCollider>();

@@ -28,6 +28,7 @@
 #include "Scripts/FPSController/CameraDead.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
+#include "support/TempContent.h"
 
 namespace player_test {
 
@@ -42,34 +43,7 @@ inline void ResetPlayerGlobals() {
   FPSController::Sensitivity = 1.0f;
 }
 
-/// A temporary content folder; SetRoot'ed while it lives.
-class TempContent {
- public:
-  TempContent() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-player-XXXXXX").string();
-    if (mkdtemp(pattern.data())) mDir = pattern;
-    mSavedRoot = cc::Content::Root();
-    cc::Content::SetRoot((mDir / "content").string());
-    cc::Content::ClearCache();
-  }
-  ~TempContent() {
-    cc::Content::SetRoot(mSavedRoot);
-    cc::Content::ClearCache();
-    std::error_code ec;
-    std::filesystem::remove_all(mDir, ec);
-  }
-  void Write(const std::string& relative, const std::string& json) {
-    const auto path = mDir / "content" / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << json;
-    cc::Content::ClearCache();
-  }
-  const std::filesystem::path& Dir() const { return mDir; }
-
- private:
-  std::filesystem::path mDir;
-  std::string mSavedRoot;
-};
+using TempContent = cc::test::TempContent;
 
 class PlayerTest : public ::testing::Test {
  protected:

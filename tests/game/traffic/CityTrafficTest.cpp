@@ -2,18 +2,13 @@
 // waypoints; parking spots by the kerbs of the north-south streets; the player's hand and spawn
 // triggers; and traffic that comes and goes around a walking player, never more than six cars.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <set>
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/content/Content.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAreas.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/Paths.h"
 #include "engine/ui/UISystem.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/FPSController/HandPlayer.h"
@@ -24,6 +19,7 @@
 #include "Scripts/Game/TrafficPlaces.h"
 #include "Scripts/ObjectsGL.h"
 #include "TrafficFixture.h"
+#include "game/player/Map0World.h"
 
 namespace traffic_test {
 namespace {
@@ -33,36 +29,16 @@ using cc::Vec3;
 class CityTrafficTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cc::AudioSystem::SetHeadless(true);
-    player_test::ResetPlayerGlobals();
     ResetTrafficGlobals();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-city-traffic-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    sDir = new std::filesystem::path(pattern);
-    cc::Paths::SetDataDirOverride(*sDir);
-    cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
-    cc::Content::ClearCache();
-    sWorld = new cc::World();
-    cc::Content::Install(*sWorld);
-    sWorld->GetSystem<cc::ui::UISystem>().SetScreenSize({1920.0f, 1080.0f});
-    sLoaded = sWorld->LoadSceneImmediately("Map0");
-    for (int i = 0; i < 30 && sLoaded; ++i) sWorld->Frame(1.0f / 60.0f);
+    sLoaded = player_test::Map0World::Load(30);
   }
   static void TearDownTestSuite() {
-    delete sWorld;
-    sWorld = nullptr;
-    cc::Paths::SetDataDirOverride({});
-    std::error_code ec;
-    std::filesystem::remove_all(*sDir, ec);
-    delete sDir;
-    player_test::ResetPlayerGlobals();
+    player_test::Map0World::Unload();
     ResetTrafficGlobals();
   }
   void SetUp() override { ASSERT_TRUE(sLoaded); }
-  static cc::World& W() { return *sWorld; }
+  static cc::World& W() { return player_test::Map0World::W(); }
 
-  static inline cc::World* sWorld = nullptr;
-  static inline std::filesystem::path* sDir = nullptr;
   static inline bool sLoaded = false;
 };
 

@@ -134,7 +134,7 @@ class TrafficTest : public player_test::PlayerTest {
     ASSERT_TRUE(in) << path;
     std::stringstream ss;
     ss << in.rdbuf();
-    content.Write("templates/" + path + ".json", ss.str());
+    content.WriteTemplate(path, ss.str());
   }
 };
 

@@ -64,7 +64,7 @@ class WeaponsTest : public player_test::PlayerTest {
     std::stringstream ss;
     ss << in.rdbuf();
     ASSERT_FALSE(ss.str().empty()) << path;
-    content.Write("templates/" + path + ".json", ss.str());
+    content.WriteTemplate(path, ss.str());
   }
 
   /// The saved backpack text.
