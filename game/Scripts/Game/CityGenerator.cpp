@@ -80,18 +80,6 @@ constexpr std::array<Color, 6> kShopfronts{{
     {0.56f, 0.30f, 0.56f, 1.0f},
 }};
 
-MeshRenderer* AddShape(SceneObject& o, Primitive p, Color color, Vec3 size, Vec3 offset, float emissive = 0.0f,
-                       bool shadows = true) {
-  auto* r = o.AddComponent<MeshRenderer>();
-  r->primitive = p;
-  r->color = color;
-  r->size = size;
-  r->offset = offset;
-  r->emissive = emissive;
-  r->castShadows = shadows;
-  return r;
-}
-
 void AddNavBox(SceneObject& o, const char* area, Vec3 size, Vec3 center) {
   auto* n = o.AddComponent<NavMeshSource>();
   n->area = area;
@@ -130,6 +118,18 @@ uint32_t CityGenerator::NextRandom() {
 
 float CityGenerator::RandomRange(float lo, float hi) {
   return lo + (hi - lo) * float(NextRandom() & 0xFFFFFF) / float(0xFFFFFF);
+}
+
+MeshRenderer* CityGenerator::AddShape(SceneObject& o, Primitive p, Color color, Vec3 size, Vec3 offset, float emissive,
+                                      bool shadows) {
+  auto* r = o.AddComponent<MeshRenderer>();
+  r->primitive = p;
+  r->color = color;
+  r->size = size;
+  r->offset = offset;
+  r->emissive = emissive;
+  r->castShadows = shadows;
+  return r;
 }
 
 bool CityGenerator::IsClear(float x, float z, float margin) const {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/MeshRenderer.h"
 
 class CityGenerator : public cc::Component {
  public:
@@ -61,6 +62,9 @@ class CityGenerator : public cc::Component {
   };
   const Counts& Made() const { return mCounts; }
 
+  /// A primitive shape on `o`: the city's buildings, roads and street furniture are made of them.
+  static cc::MeshRenderer* AddShape(cc::SceneObject& o, cc::Primitive p, cc::Color color, cc::Vec3 size, cc::Vec3 offset,
+                                    float emissive = 0.0f, bool shadows = true);
   /// True when the point (x, z) lies in one of the clear areas.
   bool IsClear(float x, float z, float margin = 0.0f) const;
 

@@ -25,15 +25,6 @@ uint32_t HashOf(Vec3 at) {
   return h;
 }
 
-void Shape(SceneObject& o, Primitive p, Color color, Vec3 size, Vec3 offset, float emissive = 0.0f) {
-  auto* r = o.AddComponent<MeshRenderer>();
-  r->primitive = p;
-  r->color = color;
-  r->size = size;
-  r->offset = offset;
-  r->emissive = emissive;
-}
-
 }  // namespace
 
 namespace StreetProps {
@@ -50,30 +41,30 @@ SceneObject& Make(SceneObject& parent, Kind kind, Vec3 at, float yawDegrees) {
     case Kind::Bin:
       box->size = {0.62f, 1.05f, 0.62f};
       box->center = {0.0f, 0.525f, 0.0f};
-      Shape(o, Primitive::Cylinder, {0.18f, 0.42f, 0.24f, 1.0f}, {0.6f, 0.95f, 0.6f}, {0.0f, 0.475f, 0.0f});
-      Shape(o, Primitive::Cylinder, {0.12f, 0.3f, 0.17f, 1.0f}, {0.66f, 0.1f, 0.66f}, {0.0f, 1.0f, 0.0f});
-      Shape(o, Primitive::Box, {0.85f, 0.85f, 0.8f, 1.0f}, {0.3f, 0.12f, 0.02f}, {0.0f, 0.7f, -0.3f});
+      CityGenerator::AddShape(o, Primitive::Cylinder, {0.18f, 0.42f, 0.24f, 1.0f}, {0.6f, 0.95f, 0.6f}, {0.0f, 0.475f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Cylinder, {0.12f, 0.3f, 0.17f, 1.0f}, {0.66f, 0.1f, 0.66f}, {0.0f, 1.0f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Box, {0.85f, 0.85f, 0.8f, 1.0f}, {0.3f, 0.12f, 0.02f}, {0.0f, 0.7f, -0.3f});
       break;
     case Kind::Hydrant:
       box->size = {0.42f, 0.85f, 0.42f};
       box->center = {0.0f, 0.425f, 0.0f};
-      Shape(o, Primitive::Cylinder, {0.78f, 0.12f, 0.1f, 1.0f}, {0.3f, 0.7f, 0.3f}, {0.0f, 0.35f, 0.0f});
-      Shape(o, Primitive::Sphere, {0.78f, 0.12f, 0.1f, 1.0f}, {0.3f, 0.24f, 0.3f}, {0.0f, 0.72f, 0.0f});
-      Shape(o, Primitive::Cylinder, {0.85f, 0.75f, 0.2f, 1.0f}, {0.08f, 0.06f, 0.08f}, {0.0f, 0.85f, 0.0f});
-      Shape(o, Primitive::Box, {0.7f, 0.1f, 0.08f, 1.0f}, {0.46f, 0.1f, 0.1f}, {0.0f, 0.48f, 0.0f});
-      Shape(o, Primitive::Cylinder, {0.5f, 0.5f, 0.52f, 1.0f}, {0.4f, 0.06f, 0.4f}, {0.0f, 0.03f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Cylinder, {0.78f, 0.12f, 0.1f, 1.0f}, {0.3f, 0.7f, 0.3f}, {0.0f, 0.35f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Sphere, {0.78f, 0.12f, 0.1f, 1.0f}, {0.3f, 0.24f, 0.3f}, {0.0f, 0.72f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Cylinder, {0.85f, 0.75f, 0.2f, 1.0f}, {0.08f, 0.06f, 0.08f}, {0.0f, 0.85f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Box, {0.7f, 0.1f, 0.08f, 1.0f}, {0.46f, 0.1f, 0.1f}, {0.0f, 0.48f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Cylinder, {0.5f, 0.5f, 0.52f, 1.0f}, {0.4f, 0.06f, 0.4f}, {0.0f, 0.03f, 0.0f});
       break;
     case Kind::Barrier:
       box->size = {1.6f, 1.0f, 0.25f};
       box->center = {0.0f, 0.5f, 0.0f};
       for (int i = 0; i < 4; ++i) {
         const Color c = i % 2 ? Color{0.95f, 0.95f, 0.93f, 1.0f} : Color{0.85f, 0.2f, 0.12f, 1.0f};
-        Shape(o, Primitive::Box, c, {0.4f, 0.22f, 0.06f}, {-0.6f + 0.4f * float(i), 0.8f, 0.0f});
+        CityGenerator::AddShape(o, Primitive::Box, c, {0.4f, 0.22f, 0.06f}, {-0.6f + 0.4f * float(i), 0.8f, 0.0f});
       }
-      Shape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.06f, 0.95f, 0.06f}, {-0.72f, 0.475f, 0.0f});
-      Shape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.06f, 0.95f, 0.06f}, {0.72f, 0.475f, 0.0f});
-      Shape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.1f, 0.05f, 0.5f}, {-0.72f, 0.025f, 0.0f});
-      Shape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.1f, 0.05f, 0.5f}, {0.72f, 0.025f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.06f, 0.95f, 0.06f}, {-0.72f, 0.475f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.06f, 0.95f, 0.06f}, {0.72f, 0.475f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.1f, 0.05f, 0.5f}, {-0.72f, 0.025f, 0.0f});
+      CityGenerator::AddShape(o, Primitive::Box, {0.25f, 0.25f, 0.27f, 1.0f}, {0.1f, 0.05f, 0.5f}, {0.72f, 0.025f, 0.0f});
       break;
   }
   return o;
