@@ -2,17 +2,14 @@
 // car parked up the street, get in by the door icon, turn round and drive 100 m down the street
 // with the driving buttons (pressed through their keys), stop, get out and walk on.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "support/DriverProcess.h"
 
 namespace traffic_test {
 namespace {
@@ -22,50 +19,12 @@ using Json = nlohmann::json;
 /// The headless application with its driver, spoken to one line at a time.
 class Driver {
  public:
-  explicit Driver(const std::filesystem::path& dir) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    mPid = fork();
-    if (mPid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      const std::string data = (dir / "data").string();
-      const std::string log = (dir / "stderr.txt").string();
-      if (FILE* err = fopen(log.c_str(), "w")) dup2(fileno(err), 2);
-      execl(CC_APP_PATH, CC_APP_PATH, "--headless", "--driver", "--seed", "5", "--data-dir", data.c_str(), "--probe-url",
-            "http://127.0.0.1:1/", "--language", "English", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    mIn = fdopen(in[1], "w");
-    mOut = fdopen(out[0], "r");
-  }
-  ~Driver() {
-    if (mIn) {
-      fputs("quit\n", mIn);
-      fclose(mIn);
-    }
-    if (mOut) fclose(mOut);
-    if (mPid > 0) waitpid(mPid, nullptr, 0);
-  }
-  bool Running() const { return mIn && mOut; }
+  explicit Driver(const std::filesystem::path& dir)
+      : mApp((dir / "data").string(), (dir / "stderr.txt").string(), {"--seed", "5"}) {}
+  bool Running() const { return mApp.Running(); }
 
   /// Sends one command and returns its answer (null when the application is gone).
-  Json operator()(const std::string& command) {
-    if (!Running()) return Json();
-    fputs((command + "\n").c_str(), mIn);
-    fflush(mIn);
-    std::string line;
-    char buffer[65536];
-    while (fgets(buffer, sizeof buffer, mOut)) {
-      line += buffer;
-      if (!line.empty() && line.back() == '\n') break;
-    }
-    return Json::parse(line, nullptr, false);
-  }
+  Json operator()(const std::string& command) { return Running() ? mApp.Send(command) : Json(); }
 
   /// Position of the first object with that name.
   Json Find(const std::string& what) { return (*this)("find " + what)["objects"]; }
@@ -78,9 +37,7 @@ class Driver {
   Json Component(uint64_t id, const std::string& type) { return (*this)("inspect " + std::to_string(id))["components"][type]; }
 
  private:
-  pid_t mPid = -1;
-  FILE* mIn = nullptr;
-  FILE* mOut = nullptr;
+  cc::test::DriverProcess mApp;
 };
 
 float DeltaAngle(float from, float to) {
