@@ -1,5 +1,6 @@
 #include "Autoplay/BotHands.h"
 
+#include "Autoplay/BotEyes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
@@ -19,15 +20,6 @@ void Send(InputEvent::Type type, int finger, Vec2 pixel) {
   e.pointerId = finger;
   e.position = pixel;
   cc::Input::Instance().Push(e);
-}
-
-// The active, shown UI element of that name (the first one that is not being removed).
-cc::SceneObject* ShownElement(cc::World& world, const std::string& name) {
-  for (cc::SceneObject* o : world.FindAllByName(name, false)) {
-    if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
-    if (o->GetComponent<cc::ui::RectTransform>()) return o;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -100,7 +92,7 @@ void BotHands::Tap(Vec2 pixel, int holdFrames) {
 }
 
 bool BotHands::TapButton(cc::World& world, const std::string& name) {
-  cc::SceneObject* o = ShownElement(world, name);
+  cc::SceneObject* o = BotEyes::Shown(world, name);
   if (!o) return false;
   world.GetSystem<cc::ui::UISystem>().UpdateLayout();
   Tap(o->GetComponent<cc::ui::RectTransform>()->PixelRect().Center());
@@ -108,7 +100,7 @@ bool BotHands::TapButton(cc::World& world, const std::string& name) {
 }
 
 bool BotHands::HoldButton(cc::World& world, const std::string& name, bool held) {
-  cc::SceneObject* o = held ? ShownElement(world, name) : nullptr;
+  cc::SceneObject* o = held ? BotEyes::Shown(world, name) : nullptr;
   auto it = mHeldButtons.find(name);
   if (it != mHeldButtons.end() && (!held || !o || o->Id().Packed() != it->second.object)) {
     Send(InputEvent::Type::PointerUp, it->second.finger, it->second.pixel);
