@@ -82,12 +82,10 @@ std::string PlayerBot::Summary() const {
 }
 
 void PlayerBot::OnMenus(cc::World& world) {
-  if (Now() < mNextTap || mHands.Busy()) return;
   // The one obvious button of each screen: consent, then the menu's start, then the story's start.
   for (const char* name : {"ButtonYes", "ButtonStart"}) {
-    if (mHands.TapButton(world, name)) {
+    if (PressButton(world, name)) {
       Say(std::string("taps ") + name + " on " + mScene);
-      mNextTap = Now() + 1.0f;
       return;
     }
   }
@@ -122,7 +120,7 @@ void PlayerBot::InCity(cc::World& world) {
       StopWalking(world);
       mDriving.Release(world, mHands);
     }
-    if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "ButtonTryAgain")) mNextTap = Now() + 1.0f;
+    PressButton(world, "ButtonTryAgain");
     return;
   }
   mDeathPanelShown = false;
@@ -351,8 +349,7 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     // through the settings panel's main-menu button and start again.
     SetGoal("the ambulance is gone: back to the menu to start the map again");
     StopWalking(world);
-    if (Now() < mNextTap || mHands.Busy()) return;
-    if (mHands.TapButton(world, "ButtonMainMenu") || mHands.TapButton(world, "IcoSetup")) mNextTap = Now() + 1.0f;
+    if (!PressButton(world, "ButtonMainMenu")) PressButton(world, "IcoSetup");
     return;
   }
   CloseBackPack(world);

@@ -63,6 +63,9 @@ class PlayerBot : public cc::AutoplayAgent {
   bool LeaveCar(cc::World& world);
   /// Puts an item from the backpack into the hand (food: eats one); true once it is in the hand.
   bool TakeIntoHand(cc::World& world, int itemId);
+  /// Taps a shown button unless a tap is still held or the last one was less than `pause` ago; true
+  /// when it tapped.
+  bool PressButton(cc::World& world, const std::string& name, float pause = 1.0f);
   /// Presses the fire button, at most every 0.35 s.
   bool Fire(cc::World& world);
   /// Closes the backpack window when it is open; true when it was.

@@ -167,8 +167,7 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car) {
     const HandCarDoor* door = icon->GetComponent<HandCarDoor>();
     if (door && door->_Car.Get() == &car) {
       StopWalking(world);
-      if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "HandCarDoor")) {
-        mNextTap = Now() + 1.0f;
+      if (PressButton(world, "HandCarDoor")) {
         Say("gets into " + car._Name);
       }
       return false;
@@ -186,8 +185,7 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car) {
 bool PlayerBot::LeaveCar(cc::World& world) {
   mDriving.Release(world, mHands);
   if (!BotEyes::DrivenCar(world)) return true;
-  if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "HandCarDoor")) {
-    mNextTap = Now() + 1.0f;
+  if (PressButton(world, "HandCarDoor")) {
     Say("gets out of the car");
   }
   return false;
@@ -195,7 +193,7 @@ bool PlayerBot::LeaveCar(cc::World& world) {
 
 bool PlayerBot::CloseBackPack(cc::World& world) {
   if (!BotEyes::Shown(world, "BackPack")) return false;
-  if (Now() >= mNextTap && !mHands.Busy() && mHands.TapButton(world, "ButtonClose")) mNextTap = Now() + 0.5f;
+  PressButton(world, "ButtonClose", 0.5f);
   return true;
 }
 
@@ -219,8 +217,14 @@ bool PlayerBot::TakeIntoHand(cc::World& world, int itemId) {
     CloseBackPack(world);
     return false;
   }
-  if (mHands.TapButton(world, "BackPackIco")) mNextTap = Now() + 0.6f;
+  PressButton(world, "BackPackIco", 0.6f);
   return false;
+}
+
+bool PlayerBot::PressButton(cc::World& world, const std::string& name, float pause) {
+  if (Now() < mNextTap || mHands.Busy() || !mHands.TapButton(world, name)) return false;
+  mNextTap = Now() + pause;
+  return true;
 }
 
 bool PlayerBot::Fire(cc::World& world) {
