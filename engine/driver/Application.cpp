@@ -1,5 +1,7 @@
 #include "engine/driver/Application.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +89,11 @@ bool Application::Initialise() {
     Input::Instance().AttachToWindow();
     mWorld->GetSystem<RenderSystem>();
     mWorld->SetRendering(true);
+    // F12 saves the next frame as closedcity-<n>.png in the current folder.
+    mWindow->AddEventListener([this](const SDL_Event& e) {
+      if (e.type != SDL_KEYDOWN || e.key.repeat || e.key.keysym.scancode != SDL_SCANCODE_F12 || !mWorld) return;
+      mWorld->GetSystem<RenderSystem>().RequestScreenshot(FreeScreenshotName("."));
+    });
   }
 
   const std::string first = !mOptions.scene.empty() ? mOptions.scene
@@ -103,6 +110,15 @@ bool Application::Initialise() {
   mWorld->LoadSceneImmediately(first);
   mLastFrame = std::chrono::steady_clock::now();
   return true;
+}
+
+std::string Application::FreeScreenshotName(const std::string& folder) {
+  std::error_code ignored;
+  for (int n = 1;; ++n) {
+    const std::string name = "closedcity-" + std::to_string(n) + ".png";
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    if (!std::filesystem::exists(path, ignored)) return folder == "." ? name : path.string();
+  }
 }
 
 void Application::Frame() {

@@ -36,6 +36,10 @@ class Application : public DriverContext {
   /// One application frame: platform events, the world's frame, frame pacing.
   void Frame();
 
+  /// The F12 screenshot's file: closedcity-<n>.png with the first n from 1 not taken in `folder`
+  /// (the bare name for ".", else the path in the folder).
+  static std::string FreeScreenshotName(const std::string& folder);
+
  private:
   void StartStdinReader();
   int RunDriverHeadless();

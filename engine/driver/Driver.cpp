@@ -21,7 +21,7 @@ namespace {
 // Commands of the automation interface whose areas may not be linked in every program.
 const char* const kKnownCommands[] = {"step", "wait", "scene", "load", "find", "inspect", "set", "global",
                                       "setglobal", "call", "spawn", "click", "press", "release", "tap",
-                                      "stick", "key", "ui", "prefs", "screenshot", "quit"};
+                                      "stick", "key", "ui", "prefs", "screenshot", "stats", "quit"};
 
 // The most frames one command may run (step, wait): about two days of game time at 60 frames a second.
 constexpr int kMaxFrames = 10'000'000;

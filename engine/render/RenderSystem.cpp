@@ -7,7 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +18,10 @@
 #include "engine/core/UiDrawList.h"
 #include "engine/core/World.h"
 #include "engine/driver/DriverCommands.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlState.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
@@ -121,9 +122,51 @@ bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
 
 }  // namespace
 
+namespace {
+
+// The shape shader for a quality level: its switches after the version line.
+std::string MeshSource(const char* source, const QualityLevel& level) {
+  const int taps = level.shadows == ShadowQuality::Off ? 0 : level.shadows == ShadowQuality::Low ? 4 : 12;
+  const std::string defines = "#define FAST_NORMALS " + std::string(level.surfaceDetail ? "0" : "1") +
+                              "\n#define SHADOW_TAPS " + std::to_string(taps) +
+                              "\n#define DETAIL " + (level.surfaceDetail ? "1" : "0") + "\n";
+  std::string s = source;
+  s.insert(s.find('\n') + 1, defines);
+  return s;
+}
+
+}  // namespace
+
 struct RenderSystem::Gpu {
   SDL_GLContext context = nullptr;
-  GLuint meshProgram = 0, shadowProgram = 0, skyProgram = 0, uiProgram = 0, labelProgram = 0;
+  GlState state;
+  int uniformLookups = 0;  // since the last frame started
+
+  // Programs with their uniform locations, looked up once when linked.
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, cameraPos = -1, sunDir = -1, sunColor = -1, ambientSky = -1, ambientGround = -1, fogColor = -1,
+          fog = -1, shadowStrength = -1, shadowOn = -1, shadowMatrix = -1, shadowTexel = -1, shadowWorldTexel = -1;
+  };
+  std::array<MeshProgram, RenderQuality::kHighest + 1> mesh;  // one per quality level
+  struct {
+    GLuint id = 0;
+    GLint lightViewProj = -1;
+  } shadow;
+  struct {
+    GLuint id = 0;
+    GLint invViewProj = -1, cameraPos = -1, sunDir = -1, sunColor = -1, top = -1, horizon = -1, ground = -1;
+  } sky;
+  struct {
+    GLuint id = 0;
+    GLint screen = -1, alphaMask = -1;
+  } ui;
+  struct {
+    GLuint id = 0;
+    GLint viewProj = -1, alphaMask = -1;
+  } label;
+  GLuint upscaleProgram = 0;
+
   struct Shape {
     GLuint vbo = 0, ibo = 0;
     GLuint vao[2] = {0, 0};          // camera pass, shadow pass
@@ -134,6 +177,9 @@ struct RenderSystem::Gpu {
   GLuint emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  // The world view below 100% render scale: colour texture and depth, upscaled to the window.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint labelVao = 0, labelVbo = 0;
   GLuint whiteTex = 0;
@@ -162,34 +208,81 @@ struct RenderSystem::Gpu {
 
   void Init();
   void Release();
+  GLint Locate(GLuint program, const char* name);
   void EnsureShadowMap(int size);
+  void EnsureSceneTarget(int width, int height);
   // The GL texture for an image id (0 or unknown: white) and whether it is an alpha mask.
   GLuint TextureFor(uint32_t id, bool& alphaMask);
 };
 
+GLint RenderSystem::Gpu::Locate(GLuint program, const char* name) {
+  ++uniformLookups;
+  return glGetUniformLocation(program, name);
+}
+
 void RenderSystem::Gpu::Init() {
   context = SDL_GL_GetCurrentContext();
-  meshProgram = Link(shaders::kMeshVertex, shaders::kMeshFragment);
-  shadowProgram = Link(shaders::kShadowVertex, shaders::kShadowFragment);
-  skyProgram = Link(shaders::kSkyVertex, shaders::kSkyFragment);
-  uiProgram = Link(shaders::kUiVertex, shaders::kUiFragment);
-  labelProgram = Link(shaders::kLabelVertex, shaders::kUiFragment);
+  for (int level = 0; level <= RenderQuality::kHighest; ++level) {
+    const QualityLevel& q = RenderQuality::Level(level);
+    MeshProgram& m = mesh[size_t(level)];
+    m.id = Link(MeshSource(shaders::kMeshVertex, q).c_str(), MeshSource(shaders::kMeshFragment, q).c_str());
+    m.viewProj = Locate(m.id, "uViewProj");
+    m.cameraPos = Locate(m.id, "uCameraPos");
+    m.sunDir = Locate(m.id, "uSunDir");
+    m.sunColor = Locate(m.id, "uSunColor");
+    m.ambientSky = Locate(m.id, "uAmbientSky");
+    m.ambientGround = Locate(m.id, "uAmbientGround");
+    m.fogColor = Locate(m.id, "uFogColor");
+    m.fog = Locate(m.id, "uFog");
+    m.shadowStrength = Locate(m.id, "uShadowStrength");
+    m.shadowOn = Locate(m.id, "uShadowOn");
+    m.shadowMatrix = Locate(m.id, "uShadowMatrix");
+    m.shadowTexel = Locate(m.id, "uShadowTexel");
+    m.shadowWorldTexel = Locate(m.id, "uShadowWorldTexel");
+    // Samplers read unit 0 for the life of the program.
+    glUseProgram(m.id);
+    glUniform1i(Locate(m.id, "uShadowMap"), 0);
+  }
+  shadow.id = Link(shaders::kShadowVertex, shaders::kShadowFragment);
+  shadow.lightViewProj = Locate(shadow.id, "uLightViewProj");
+  sky.id = Link(shaders::kSkyVertex, shaders::kSkyFragment);
+  sky.invViewProj = Locate(sky.id, "uInvViewProj");
+  sky.cameraPos = Locate(sky.id, "uCameraPos");
+  sky.sunDir = Locate(sky.id, "uSunDir");
+  sky.sunColor = Locate(sky.id, "uSunColor");
+  sky.top = Locate(sky.id, "uTop");
+  sky.horizon = Locate(sky.id, "uHorizon");
+  sky.ground = Locate(sky.id, "uGround");
+  ui.id = Link(shaders::kUiVertex, shaders::kUiFragment);
+  ui.screen = Locate(ui.id, "uScreen");
+  ui.alphaMask = Locate(ui.id, "uAlphaMask");
+  glUseProgram(ui.id);
+  glUniform1i(Locate(ui.id, "uTex"), 0);
+  label.id = Link(shaders::kLabelVertex, shaders::kUiFragment);
+  label.viewProj = Locate(label.id, "uViewProj");
+  label.alphaMask = Locate(label.id, "uAlphaMask");
+  glUseProgram(label.id);
+  glUniform1i(Locate(label.id, "uTex"), 0);
+  upscaleProgram = Link(shaders::kUpscaleVertex, shaders::kUpscaleFragment);
+  glUseProgram(upscaleProgram);
+  glUniform1i(Locate(upscaleProgram, "uTex"), 0);
+  glUseProgram(0);
 
   for (int p = 0; p < kPrimitiveCount; ++p) {
-    const MeshData mesh = BuildPrimitiveMesh(Primitive(p));
+    const MeshData meshData = BuildPrimitiveMesh(Primitive(p));
     Shape& s = shapes[size_t(p)];
     glGenBuffers(1, &s.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(meshData.vertices.size() * sizeof(MeshVertex)), meshData.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &s.ibo);
-    s.indexCount = GLsizei(mesh.indices.size());
+    s.indexCount = GLsizei(meshData.indices.size());
     glGenBuffers(2, s.instanceVbo);
     glGenVertexArrays(2, s.vao);
     for (int pass = 0; pass < 2; ++pass) {
       glBindVertexArray(s.vao[pass]);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
       if (pass == 0)
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(meshData.indices.size() * sizeof(uint32_t)), meshData.indices.data(), GL_STATIC_DRAW);
       glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
       glEnableVertexAttribArray(0);
       glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -236,6 +329,7 @@ void RenderSystem::Gpu::Init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  state.Invalidate();
 }
 
 void RenderSystem::Gpu::EnsureShadowMap(int size) {
@@ -260,6 +354,32 @@ void RenderSystem::Gpu::EnsureShadowMap(int size) {
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("render: the shadow-map framebuffer is incomplete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state.Invalidate();  // texture and framebuffer bindings moved
+}
+
+void RenderSystem::Gpu::EnsureSceneTarget(int width, int height) {
+  if (sceneFbo && sceneWidth == width && sceneHeight == height) return;
+  if (!sceneFbo) {
+    glGenFramebuffers(1, &sceneFbo);
+    glGenTextures(1, &sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+  }
+  sceneWidth = width;
+  sceneHeight = height;
+  glBindTexture(GL_TEXTURE_2D, sceneColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("render: the scaled view's framebuffer is incomplete");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state.Invalidate();
 }
 
 GLuint RenderSystem::Gpu::TextureFor(uint32_t id, bool& alphaMask) {
@@ -272,7 +392,7 @@ GLuint RenderSystem::Gpu::TextureFor(uint32_t id, bool& alphaMask) {
   alphaMask = image->format == PixelFormat::R8;
   if (t.tex && t.version == image->version) return t.tex;
   if (!t.tex) glGenTextures(1, &t.tex);
-  glBindTexture(GL_TEXTURE_2D, t.tex);
+  state.BindTexture(t.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (alphaMask)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image->width, image->height, 0, GL_RED, GL_UNSIGNED_BYTE, image->pixels.data());
@@ -291,7 +411,8 @@ GLuint RenderSystem::Gpu::TextureFor(uint32_t id, bool& alphaMask) {
 void RenderSystem::Gpu::Release() {
   // Only while our context is current: after the window closed the names died with it.
   if (!context || SDL_GL_GetCurrentContext() != context) return;
-  for (GLuint p : {meshProgram, shadowProgram, skyProgram, uiProgram, labelProgram}) glDeleteProgram(p);
+  for (const MeshProgram& m : mesh) glDeleteProgram(m.id);
+  for (GLuint p : {shadow.id, sky.id, ui.id, label.id, upscaleProgram}) glDeleteProgram(p);
   for (Shape& s : shapes) {
     glDeleteBuffers(1, &s.vbo);
     glDeleteBuffers(1, &s.ibo);
@@ -307,19 +428,407 @@ void RenderSystem::Gpu::Release() {
   glDeleteTextures(1, &whiteTex);
   if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+  if (sceneFbo) {
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteTextures(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
+  }
   for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
   textures.clear();
   context = nullptr;
 }
 
-RenderSystem::RenderSystem(World& world) : mWorld(world) {}
+// What the passes of one frame share: the camera, the sun, the shadow volume and the level.
+struct RenderSystem::FrameView {
+  Mat4 viewProj{1.0f};
+  Vec3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0};
+  Vec3 sunDir{0, -1, 0}, sunColor{1.0f};
+  float shadowStrength = 0.75f;
+  bool shadows = false;
+  int shadowSize = 0;
+  float texelWorld = 0.0f;
+  Mat4 lightViewProj{1.0f}, shadowMatrix{1.0f};
+  float viewDistance = 0.0f;  // 0: no limit
+  int level = RenderQuality::kHighest;
+};
+
+RenderSystem::RenderSystem(World& world) : mWorld(world) { LoadQuality(); }
 
 RenderSystem::~RenderSystem() {
   if (mGpu) mGpu->Release();
-  if (Window* w = Window::Instance(); w && w == mListenerWindow) w->RemoveEventListener(mListenerId);
 }
 
 void RenderSystem::RequestScreenshot(std::string path) { mScreenshotPath = std::move(path); }
+
+void RenderSystem::LoadQuality() {
+  Prefs& prefs = Prefs::Instance();
+  const int level = prefs.GetInt(RenderQuality::kLevelKey, -1);
+  const int scale = prefs.GetInt(RenderQuality::kScaleKey, -1);
+  const RenderQuality saved{level, scale};
+  // Old saves have neither key; a damaged value counts as none: the warm-up chooses again.
+  mQualityChosen = prefs.Has(RenderQuality::kLevelKey) && prefs.Has(RenderQuality::kScaleKey) && saved.Clamped() == saved;
+  mQuality = mQualityChosen ? saved : RenderQuality{};
+  mWarmup.reset();
+  mWarmupFramePending = false;
+}
+
+void RenderSystem::SetQuality(RenderQuality quality, bool save) {
+  mQuality = quality.Clamped();
+  mQualityChosen = true;
+  mWarmup.reset();
+  mWarmupFramePending = false;
+  if (save) {
+    Prefs::Instance().SetInt(RenderQuality::kLevelKey, mQuality.level);
+    Prefs::Instance().SetInt(RenderQuality::kScaleKey, mQuality.scalePercent);
+  }
+}
+
+void RenderSystem::UpdateWarmup(bool drewView) {
+  // Called at the start of a frame: the time since the last frame's start is that frame's cost.
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - mLastRenderStart).count();
+  mLastRenderStart = now;
+  if (mQualityChosen || !mSettings.autoQuality) return;
+  if (mWarmup && mWarmupFramePending && mWarmup->AddFrame(seconds)) {
+    const RenderQuality choice = mWarmup->Choice();
+    LogInfo("render: quality level " + std::to_string(choice.level) + " at " + std::to_string(choice.scalePercent) +
+            "% chosen from a warm-up (saved; the settings panel changes it)");
+    SetQuality(choice, true);
+    return;
+  }
+  mWarmupFramePending = false;
+  if (!drewView) return;
+  if (!mWarmup) mWarmup = std::make_unique<QualityWarmup>();
+  mQuality = mWarmup->Current();
+  mWarmupFramePending = true;
+}
+
+void RenderSystem::EnsureGpu() {
+  if (mGpu && mGpu->context != SDL_GL_GetCurrentContext()) mGpu.reset();  // a new window: start afresh
+  if (!mGpu) {
+    mGpu = std::make_unique<Gpu>();
+    mGpu->Init();
+  }
+}
+
+bool RenderSystem::SetUpView(const Camera& camera, float aspect, const RenderSettings& rs, FrameView& v) const {
+  const QualityLevel& q = RenderQuality::Level(mQuality.level);
+  v.level = mQuality.level;
+  const Mat4 view = camera.ViewMatrix();
+  const Mat4 proj = camera.ProjectionMatrix(aspect);
+  v.viewProj = proj * view;
+  const Transform& ct = camera.GetTransform();
+  v.camPos = ct.Position();
+  v.camRight = ct.Right();
+  v.camUp = ct.Up();
+  v.viewDistance = q.viewDistance > 0.0f && q.viewDistance < camera.farClip ? q.viewDistance : 0.0f;
+
+  // The sun: the scene's light, or a default warm one from the south-east.
+  const Light* light = Light::Main(mWorld);
+  v.sunDir = Normalized(Vec3(-0.35f, -0.75f, 0.55f));
+  v.sunColor = ToLinear(Color(1.0f, 0.94f, 0.82f, 1.0f)) * 1.1f;
+  v.shadowStrength = 0.75f;
+  v.shadows = mSettings.shadows && q.shadows != ShadowQuality::Off;
+  if (light) {
+    v.sunDir = Normalized(light->Direction());
+    if (glm::dot(v.sunDir, v.sunDir) < 0.5f) v.sunDir = Vec3(0.0f, -1.0f, 0.0f);
+    v.sunColor = ToLinear(light->color) * std::max(0.0f, light->intensity);
+    v.shadowStrength = Clamp(light->shadowStrength, 0.0f, 1.0f);
+    v.shadows = v.shadows && light->shadows;
+  }
+  (void)rs;
+  if (!v.shadows) return true;
+
+  // Shadow cascade: a sphere around the part of the view that receives shadows.
+  const Vec3 camFwd = ct.Forward();
+  const float tanV = std::tan(Clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+  const float k = tanV * tanV * (1.0f + aspect * aspect);
+  const float dist = std::min(q.shadowDistance, camera.farClip);
+  const float along = std::min(dist * (1.0f + k) * 0.5f, dist);
+  const float radius = std::max(along, std::sqrt((dist - along) * (dist - along) + k * dist * dist));
+  v.shadowSize = std::clamp(q.shadowMapSize, 256, 8192);
+  v.texelWorld = 2.0f * radius / float(v.shadowSize);
+  const Vec3 up = std::abs(v.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 lightView = glm::lookAtLH(Vec3(0.0f), v.sunDir, up);
+  // Snap the centre to whole texels in light space so shadows do not shimmer as the camera moves.
+  Vec3 centerLs = Vec3(lightView * Vec4(v.camPos + camFwd * along, 1.0f));
+  centerLs.x = std::floor(centerLs.x / v.texelWorld) * v.texelWorld;
+  centerLs.y = std::floor(centerLs.y / v.texelWorld) * v.texelWorld;
+  const float backReach = 250.0f;  // casters this far towards the sun still shadow the area
+  const Mat4 lightProj = glm::orthoLH_NO(centerLs.x - radius, centerLs.x + radius, centerLs.y - radius, centerLs.y + radius,
+                                         centerLs.z - radius - backReach, centerLs.z + radius);
+  v.lightViewProj = lightProj * lightView;
+  const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  v.shadowMatrix = bias * v.lightViewProj;
+  return true;
+}
+
+void RenderSystem::Gather(World& world, const FrameView& v) {
+  Gpu& g = *mGpu;
+  const auto frustum = FrustumPlanes(v.viewProj);
+  const auto shadowFrustum = FrustumPlanes(v.lightViewProj);
+  for (int p = 0; p < kPrimitiveCount; ++p) {
+    g.cameraInstances[size_t(p)].clear();
+    g.shadowInstances[size_t(p)].clear();
+  }
+  const auto gatherStart = std::chrono::steady_clock::now();
+  const float far = v.viewDistance;
+  for (MeshRenderer* r : MeshRenderer::All()) {
+    if (!r->IsActiveAndEnabled() || &r->GetWorld() != &world) continue;
+    const size_t p = size_t(r->primitive);
+    if (p >= size_t(kPrimitiveCount)) continue;
+    const Mat4& m = r->ShapeMatrix();
+    const Vec3 natural = MeshRenderer::NaturalSize(r->primitive);
+    const Vec3 c(m[3]);
+    const float rad = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) * natural.x * natural.x +
+                                       glm::dot(Vec3(m[1]), Vec3(m[1])) * natural.y * natural.y +
+                                       glm::dot(Vec3(m[2]), Vec3(m[2])) * natural.z * natural.z);
+    const InstanceData inst{m, r->color, Vec4(r->emissive, r->receiveShadows ? 1.0f : 0.0f, Variation(r->Serial()), 0.0f)};
+    // Beyond the view distance a shape is not drawn at all (the fog has closed in by then).
+    const bool near = far <= 0.0f || glm::distance(c, v.camPos) - rad <= far;
+    if (near && (!mSettings.frustumCulling || SphereVisible(frustum, c, rad))) g.cameraInstances[p].push_back(inst);
+    if (v.shadows && r->castShadows && SphereVisible(shadowFrustum, c, rad)) g.shadowInstances[p].push_back(inst);
+  }
+  mStats.gatherMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
+}
+
+void RenderSystem::ShadowPass(const FrameView& v) {
+  Gpu& g = *mGpu;
+  GlState& st = g.state;
+  g.EnsureShadowMap(v.shadowSize);
+  st.BindFramebuffer(g.shadowFbo);
+  st.Viewport(v.shadowSize, v.shadowSize);
+  st.DepthMask(true);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  st.Enable(GL_DEPTH_TEST, true);
+  glDepthFunc(GL_LEQUAL);
+  st.Enable(GL_CULL_FACE, false);
+  st.Enable(GL_POLYGON_OFFSET_FILL, true);
+  glPolygonOffset(1.5f, 3.0f);
+  st.UseProgram(g.shadow.id);
+  glUniformMatrix4fv(g.shadow.lightViewProj, 1, GL_FALSE, glm::value_ptr(v.lightViewProj));
+  for (int p = 0; p < kPrimitiveCount; ++p) {
+    auto& list = g.shadowInstances[size_t(p)];
+    if (list.empty()) continue;
+    Gpu::Shape& s = g.shapes[size_t(p)];
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo[1]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(InstanceData)), list.data(), GL_STREAM_DRAW);
+    st.BindVertexArray(s.vao[1]);
+    glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+    mStats.shadowInstances += int(list.size());
+    mStats.triangles += (long long)(s.indexCount / 3) * (long long)list.size();
+    ++mStats.drawCalls;
+  }
+  st.Enable(GL_POLYGON_OFFSET_FILL, false);
+}
+
+void RenderSystem::SkyPass(const FrameView& v, const RenderSettings& rs) {
+  Gpu& g = *mGpu;
+  GlState& st = g.state;
+  st.Enable(GL_DEPTH_TEST, false);
+  st.DepthMask(false);
+  st.UseProgram(g.sky.id);
+  const Mat4 skyInv = glm::inverse(v.viewProj);
+  glUniformMatrix4fv(g.sky.invViewProj, 1, GL_FALSE, glm::value_ptr(skyInv));
+  glUniform3fv(g.sky.cameraPos, 1, glm::value_ptr(v.camPos));
+  glUniform3fv(g.sky.sunDir, 1, glm::value_ptr(v.sunDir));
+  glUniform3fv(g.sky.sunColor, 1, glm::value_ptr(v.sunColor));
+  const Vec3 top = ToLinear(rs.skyTopColor), hor = ToLinear(rs.skyHorizonColor), gnd = ToLinear(rs.groundColor);
+  glUniform3fv(g.sky.top, 1, glm::value_ptr(top));
+  glUniform3fv(g.sky.horizon, 1, glm::value_ptr(hor));
+  glUniform3fv(g.sky.ground, 1, glm::value_ptr(gnd));
+  st.BindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++mStats.drawCalls;
+  ++mStats.triangles;
+  st.DepthMask(true);
+}
+
+void RenderSystem::ShapePass(const FrameView& v, const RenderSettings& rs) {
+  Gpu& g = *mGpu;
+  GlState& st = g.state;
+  st.Enable(GL_DEPTH_TEST, true);
+  glDepthFunc(GL_LEQUAL);
+  st.Enable(GL_CULL_FACE, true);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  st.Enable(GL_BLEND, false);
+  const Gpu::MeshProgram& mp = g.mesh[size_t(v.level)];
+  st.UseProgram(mp.id);
+  glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+  glUniform3fv(mp.cameraPos, 1, glm::value_ptr(v.camPos));
+  glUniform3fv(mp.sunDir, 1, glm::value_ptr(v.sunDir));
+  glUniform3fv(mp.sunColor, 1, glm::value_ptr(v.sunColor));
+  const float amb = std::max(0.0f, rs.ambientIntensity);
+  const Vec3 ambSky = ToLinear(rs.ambientSkyColor) * amb, ambGround = ToLinear(rs.ambientGroundColor) * amb;
+  glUniform3fv(mp.ambientSky, 1, glm::value_ptr(ambSky));
+  glUniform3fv(mp.ambientGround, 1, glm::value_ptr(ambGround));
+  const Vec3 fog = ToLinear(rs.fogColor);
+  glUniform3fv(mp.fogColor, 1, glm::value_ptr(fog));
+  float fogStart = std::max(0.0f, rs.fogStart), fogEnd = std::max(rs.fogStart + 0.01f, rs.fogEnd);
+  if (v.viewDistance > 0.0f && fogEnd > v.viewDistance) {
+    // A shorter view: the fog closes in so that shapes fade out before they are left out.
+    fogEnd = v.viewDistance;
+    fogStart = std::min(fogStart, fogEnd * 0.4f);
+  }
+  glUniform2f(mp.fog, fogStart, fogEnd);
+  glUniform1f(mp.shadowStrength, v.shadowStrength);
+  glUniform1i(mp.shadowOn, v.shadows ? 1 : 0);
+  if (v.shadows) {
+    glUniformMatrix4fv(mp.shadowMatrix, 1, GL_FALSE, glm::value_ptr(v.shadowMatrix));
+    glUniform1f(mp.shadowTexel, 1.0f / float(v.shadowSize));
+    glUniform1f(mp.shadowWorldTexel, v.texelWorld);
+  }
+  st.BindTexture(v.shadows ? g.shadowTex : 0);
+  for (int p = 0; p < kPrimitiveCount; ++p) {
+    auto& list = g.cameraInstances[size_t(p)];
+    if (list.empty()) continue;
+    Gpu::Shape& s = g.shapes[size_t(p)];
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(InstanceData)), list.data(), GL_STREAM_DRAW);
+    st.BindVertexArray(s.vao[0]);
+    // Flat shapes are seen from both sides.
+    const bool flat = Primitive(p) == Primitive::Plane || Primitive(p) == Primitive::Quad;
+    st.Enable(GL_CULL_FACE, !flat);
+    glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+    mStats.meshInstances += int(list.size());
+    mStats.triangles += (long long)(s.indexCount / 3) * (long long)list.size();
+    ++mStats.drawCalls;
+  }
+  st.BindTexture(0);
+  st.Enable(GL_CULL_FACE, false);
+}
+
+void RenderSystem::UpscalePass(int width, int height) {
+  Gpu& g = *mGpu;
+  GlState& st = g.state;
+  st.BindFramebuffer(0);
+  st.Viewport(width, height);
+  st.Enable(GL_DEPTH_TEST, false);
+  st.Enable(GL_BLEND, false);
+  st.Enable(GL_CULL_FACE, false);
+  st.UseProgram(g.upscaleProgram);
+  st.BindTexture(g.sceneColor);
+  st.BindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++mStats.drawCalls;
+  ++mStats.triangles;
+  st.BindTexture(0);
+}
+
+void RenderSystem::UiPass(int width, int height) {
+  const UiDrawList& ui = CurrentUiDrawList();
+  if (ui.commands.empty() || ui.vertices.empty()) return;
+  Gpu& g = *mGpu;
+  GlState& st = g.state;
+  st.Enable(GL_DEPTH_TEST, false);
+  st.DepthMask(false);
+  st.Enable(GL_CULL_FACE, false);
+  st.Enable(GL_BLEND, true);
+  st.AlphaBlendFunc();
+  st.UseProgram(g.ui.id);
+  glUniform2f(g.ui.screen, float(width), float(height));
+  st.BindVertexArray(g.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices.size() * sizeof(UiVertex)), ui.vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices.size() * sizeof(uint32_t)), ui.indices.data(), GL_STREAM_DRAW);
+  int mask = -1;
+  for (const UiDrawCommand& cmd : ui.commands) {
+    if (cmd.indexCount == 0 || size_t(cmd.firstIndex) + cmd.indexCount > ui.indices.size()) continue;
+    bool alphaMask = false;
+    st.BindTexture(g.TextureFor(cmd.image, alphaMask));
+    if (int(alphaMask) != mask) {
+      mask = int(alphaMask);
+      glUniform1i(g.ui.alphaMask, mask);
+    }
+    if (cmd.clip.z > 0.0f && cmd.clip.w > 0.0f) {
+      st.Enable(GL_SCISSOR_TEST, true);
+      glScissor(GLint(std::floor(cmd.clip.x)), GLint(std::floor(cmd.clip.y)), GLsizei(std::ceil(cmd.clip.z)), GLsizei(std::ceil(cmd.clip.w)));
+    } else {
+      st.Enable(GL_SCISSOR_TEST, false);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(size_t(cmd.firstIndex) * sizeof(uint32_t)));
+    ++mStats.drawCalls;
+    ++mStats.uiCommands;
+    mStats.triangles += cmd.indexCount / 3;
+  }
+  st.Enable(GL_SCISSOR_TEST, false);
+  st.Enable(GL_BLEND, false);
+  st.DepthMask(true);
+}
+
+void RenderSystem::OnRender(World& world) {
+  Window* window = Window::Instance();
+  if (!window || !window->IsOpen() || &world != &mWorld) return;
+  EnsureGpu();
+  Gpu& g = *mGpu;
+  // The cost of the last frame feeds the warm-up before this frame picks its level.
+  UpdateWarmup(mStats.meshInstances > 0);
+  const int lookupsBefore = g.uniformLookups;
+  mStats = {};
+  mStats.uniformLookups = lookupsBefore;  // made on this frame's start (first frame or a new window)
+  g.uniformLookups = 0;
+  g.state.Invalidate();
+  g.state.ResetCount();
+  const int width = window->Width(), height = window->Height();
+  if (width <= 0 || height <= 0) return;
+
+  Camera* camera = Camera::Main(world);
+  static const RenderSettings kDefaultSettings;
+  const RenderSettings* rsFound = RenderSettings::Main(world);
+  const RenderSettings& rs = rsFound ? *rsFound : kDefaultSettings;
+
+  // The world view: straight into the window at 100%, else into a smaller target that is upscaled.
+  const bool scaled = camera && mQuality.scalePercent < RenderQuality::kMaxScale;
+  const int viewW = scaled ? std::max(1, width * mQuality.scalePercent / 100) : width;
+  const int viewH = scaled ? std::max(1, height * mQuality.scalePercent / 100) : height;
+  mStats.renderWidth = viewW;
+  mStats.renderHeight = viewH;
+  if (scaled) g.EnsureSceneTarget(viewW, viewH);
+
+  GlState& st = g.state;
+  st.BindFramebuffer(0);
+  st.Viewport(width, height);
+  st.Enable(GL_SCISSOR_TEST, false);
+  st.DepthMask(true);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const Color clear = camera ? camera->clearColor : Color(0.08f, 0.09f, 0.11f, 1.0f);
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  if (camera) {
+    FrameView v;
+    SetUpView(*camera, float(width) / float(height), rs, v);
+    Gather(world, v);
+    if (v.shadows) ShadowPass(v);
+    st.BindFramebuffer(scaled ? g.sceneFbo : 0);
+    st.Viewport(viewW, viewH);
+    if (scaled) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (rs.drawSky) SkyPass(v, rs);
+    ShapePass(v, rs);
+    DrawLabels(world, v.viewProj, v.camRight, v.camUp);
+    if (scaled) UpscalePass(width, height);
+  }
+
+  // UI on top, in window pixels.
+  st.BindFramebuffer(0);
+  st.Viewport(width, height);
+  UiPass(width, height);
+  st.BindVertexArray(0);
+  st.UseProgram(0);
+  mStats.stateChanges = st.Changes();
+  mStats.uniformLookups += g.uniformLookups;
+  g.uniformLookups = 0;
+
+  if (const GLenum err = glGetError(); err != GL_NO_ERROR && !g.errorReported) {
+    g.errorReported = true;
+    LogError("render: OpenGL error " + std::to_string(err) + " during the frame");
+  }
+  if (!mScreenshotPath.empty()) TakeScreenshot(width, height);
+  if (mSettings.swapBuffers) window->SwapBuffers();
+}
 
 void RenderSystem::TakeScreenshot(int width, int height) {
   RgbaImage image;
@@ -340,6 +849,7 @@ void RenderSystem::TakeScreenshot(int width, int height) {
   if (mLastScreenshotOk) LogInfo("screenshot saved to " + mScreenshotPath);
   mScreenshotPath.clear();
 }
+
 
 void RenderSystem::DrawLabels(World& world, const Mat4& viewProj, const Vec3& cameraRight, const Vec3& cameraUp) {
 #if CC_RENDER_HAS_TEXT
@@ -412,290 +922,34 @@ void RenderSystem::DrawLabels(World& world, const Mat4& viewProj, const Vec3& ca
       v.insert(v.end(), {a, b, c, a, c, d});
     }
   }
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(g.labelProgram);
-  glUniformMatrix4fv(glGetUniformLocation(g.labelProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform1i(glGetUniformLocation(g.labelProgram, "uTex"), 0);
-  const GLint maskLoc = glGetUniformLocation(g.labelProgram, "uAlphaMask");
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(g.labelVao);
+  GlState& st = g.state;
+  st.Enable(GL_DEPTH_TEST, true);
+  st.DepthMask(false);
+  st.Enable(GL_CULL_FACE, false);
+  st.Enable(GL_BLEND, true);
+  st.AlphaBlendFunc();
+  st.UseProgram(g.label.id);
+  glUniformMatrix4fv(g.label.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  st.BindVertexArray(g.labelVao);
   glBindBuffer(GL_ARRAY_BUFFER, g.labelVbo);
   for (auto& [image, vertices] : batches) {
     bool mask = false;
-    glBindTexture(GL_TEXTURE_2D, g.TextureFor(image, mask));
-    glUniform1i(maskLoc, mask ? 1 : 0);
+    st.BindTexture(g.TextureFor(image, mask));
+    glUniform1i(g.label.alphaMask, mask ? 1 : 0);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(LabelVertex)), vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
     ++mStats.drawCalls;
+    mStats.triangles += (long long)(vertices.size() / 3);
     mStats.labelGlyphs += int(vertices.size() / 6);
   }
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
+  st.Enable(GL_BLEND, false);
+  st.DepthMask(true);
 #else
   (void)world;
   (void)viewProj;
   (void)cameraRight;
   (void)cameraUp;
 #endif
-}
-
-void RenderSystem::OnRender(World& world) {
-  Window* window = Window::Instance();
-  if (!window || !window->IsOpen() || &world != &mWorld) return;
-  if (mGpu && mGpu->context != SDL_GL_GetCurrentContext()) mGpu.reset();  // a new window: start afresh
-  if (!mGpu) {
-    mGpu = std::make_unique<Gpu>();
-    mGpu->Init();
-  }
-  if (mListenerWindow != window) {
-    mListenerWindow = window;
-    // F12 saves closedcity-<n>.png in the current directory, at the first free number.
-    mListenerId = window->AddEventListener([this](const SDL_Event& e) {
-      if (e.type != SDL_KEYDOWN || e.key.repeat || e.key.keysym.scancode != SDL_SCANCODE_F12) return;
-      for (int n = 1;; ++n) {
-        const std::string name = "closedcity-" + std::to_string(n) + ".png";
-        if (!std::filesystem::exists(name)) {
-          RequestScreenshot(name);
-          break;
-        }
-      }
-    });
-  }
-  Gpu& g = *mGpu;
-  mStats = {};
-  const int width = window->Width(), height = window->Height();
-  if (width <= 0 || height <= 0) return;
-
-  Camera* camera = Camera::Main(world);
-  const Light* light = Light::Main(world);
-  static const RenderSettings kDefaultSettings;
-  const RenderSettings* rsFound = RenderSettings::Main(world);
-  const RenderSettings& rs = rsFound ? *rsFound : kDefaultSettings;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const Color clear = camera ? camera->clearColor : Color(0.08f, 0.09f, 0.11f, 1.0f);
-  glClearColor(clear.r, clear.g, clear.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  if (camera) {
-    const float aspect = float(width) / float(height);
-    const Mat4 view = camera->ViewMatrix();
-    const Mat4 proj = camera->ProjectionMatrix(aspect);
-    const Mat4 viewProj = proj * view;
-    const Vec3 camPos = camera->GetTransform().Position();
-    const Vec3 camFwd = camera->GetTransform().Forward();
-
-    // The sun: the scene's light, or a default warm one from the south-east.
-    Vec3 sunDir = Normalized(Vec3(-0.35f, -0.75f, 0.55f));
-    Vec3 sunColor = ToLinear(Color(1.0f, 0.94f, 0.82f, 1.0f)) * 1.1f;
-    float shadowStrength = 0.75f;
-    bool shadows = mSettings.shadows;
-    if (light) {
-      sunDir = Normalized(light->Direction());
-      if (glm::dot(sunDir, sunDir) < 0.5f) sunDir = Vec3(0.0f, -1.0f, 0.0f);
-      sunColor = ToLinear(light->color) * std::max(0.0f, light->intensity);
-      shadowStrength = Clamp(light->shadowStrength, 0.0f, 1.0f);
-      shadows = shadows && light->shadows;
-    }
-
-    // Shadow cascade: a sphere around the part of the view that receives shadows.
-    const float tanV = std::tan(Clamp(camera->fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
-    const float k = tanV * tanV * (1.0f + aspect * aspect);
-    const float dist = std::min(mSettings.shadowDistance, camera->farClip);
-    const float along = std::min(dist * (1.0f + k) * 0.5f, dist);
-    const float radius = std::max(along, std::sqrt((dist - along) * (dist - along) + k * dist * dist));
-    const int shadowSize = std::clamp(mSettings.shadowMapSize, 256, 8192);
-    const float texelWorld = 2.0f * radius / float(shadowSize);
-    const Vec3 up = std::abs(sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 lightView = glm::lookAtLH(Vec3(0.0f), sunDir, up);
-    // Snap the centre to whole texels in light space so shadows do not shimmer as the camera moves.
-    Vec3 centerLs = Vec3(lightView * Vec4(camPos + camFwd * along, 1.0f));
-    centerLs.x = std::floor(centerLs.x / texelWorld) * texelWorld;
-    centerLs.y = std::floor(centerLs.y / texelWorld) * texelWorld;
-    const float backReach = 250.0f;  // casters this far towards the sun still shadow the area
-    const Mat4 lightProj = glm::orthoLH_NO(centerLs.x - radius, centerLs.x + radius, centerLs.y - radius, centerLs.y + radius,
-                                           centerLs.z - radius - backReach, centerLs.z + radius);
-    const Mat4 lightViewProj = lightProj * lightView;
-    const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-    const Mat4 shadowMatrix = bias * lightViewProj;
-
-    // Gather the shapes per primitive.
-    const auto frustum = FrustumPlanes(viewProj);
-    const auto shadowFrustum = FrustumPlanes(lightViewProj);
-    for (int p = 0; p < kPrimitiveCount; ++p) {
-      g.cameraInstances[size_t(p)].clear();
-      g.shadowInstances[size_t(p)].clear();
-    }
-    const auto gatherStart = std::chrono::steady_clock::now();
-    for (MeshRenderer* r : MeshRenderer::All()) {
-      if (!r->IsActiveAndEnabled() || &r->GetWorld() != &world) continue;
-      const Mat4& m = r->ShapeMatrix();
-      const Vec3 natural = MeshRenderer::NaturalSize(r->primitive);
-      const Vec3 c(m[3]);
-      const float rad = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) * natural.x * natural.x +
-                                         glm::dot(Vec3(m[1]), Vec3(m[1])) * natural.y * natural.y +
-                                         glm::dot(Vec3(m[2]), Vec3(m[2])) * natural.z * natural.z);
-      const InstanceData inst{m, r->color, Vec4(r->emissive, r->receiveShadows ? 1.0f : 0.0f, Variation(r->Serial()), 0.0f)};
-      const size_t p = size_t(r->primitive);
-      if (p >= size_t(kPrimitiveCount)) continue;
-      if (!mSettings.frustumCulling || SphereVisible(frustum, c, rad)) g.cameraInstances[p].push_back(inst);
-      if (shadows && r->castShadows && SphereVisible(shadowFrustum, c, rad)) g.shadowInstances[p].push_back(inst);
-    }
-    mStats.gatherMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
-
-    // Shadow pass.
-    if (shadows) {
-      g.EnsureShadowMap(shadowSize);
-      glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-      glViewport(0, 0, shadowSize, shadowSize);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glDisable(GL_CULL_FACE);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 3.0f);
-      glUseProgram(g.shadowProgram);
-      glUniformMatrix4fv(glGetUniformLocation(g.shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-      for (int p = 0; p < kPrimitiveCount; ++p) {
-        auto& list = g.shadowInstances[size_t(p)];
-        if (list.empty()) continue;
-        Gpu::Shape& s = g.shapes[size_t(p)];
-        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo[1]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(InstanceData)), list.data(), GL_STREAM_DRAW);
-        glBindVertexArray(s.vao[1]);
-        glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
-        mStats.shadowInstances += int(list.size());
-        ++mStats.drawCalls;
-      }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, width, height);
-    }
-
-    // Sky.
-    if (rs.drawSky) {
-      glDisable(GL_DEPTH_TEST);
-      glDepthMask(GL_FALSE);
-      glUseProgram(g.skyProgram);
-      const GLuint sp = g.skyProgram;
-      const Mat4 skyInv = glm::inverse(viewProj);
-      glUniformMatrix4fv(glGetUniformLocation(sp, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(skyInv));
-      glUniform3fv(glGetUniformLocation(sp, "uCameraPos"), 1, glm::value_ptr(camPos));
-      glUniform3fv(glGetUniformLocation(sp, "uSunDir"), 1, glm::value_ptr(sunDir));
-      glUniform3fv(glGetUniformLocation(sp, "uSunColor"), 1, glm::value_ptr(sunColor));
-      const Vec3 top = ToLinear(rs.skyTopColor), hor = ToLinear(rs.skyHorizonColor), gnd = ToLinear(rs.groundColor);
-      glUniform3fv(glGetUniformLocation(sp, "uTop"), 1, glm::value_ptr(top));
-      glUniform3fv(glGetUniformLocation(sp, "uHorizon"), 1, glm::value_ptr(hor));
-      glUniform3fv(glGetUniformLocation(sp, "uGround"), 1, glm::value_ptr(gnd));
-      glBindVertexArray(g.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++mStats.drawCalls;
-      glDepthMask(GL_TRUE);
-    }
-
-    // Shapes.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glDisable(GL_BLEND);
-    const GLuint mp = g.meshProgram;
-    glUseProgram(mp);
-    glUniformMatrix4fv(glGetUniformLocation(mp, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(glGetUniformLocation(mp, "uCameraPos"), 1, glm::value_ptr(camPos));
-    glUniform3fv(glGetUniformLocation(mp, "uSunDir"), 1, glm::value_ptr(sunDir));
-    glUniform3fv(glGetUniformLocation(mp, "uSunColor"), 1, glm::value_ptr(sunColor));
-    const float amb = std::max(0.0f, rs.ambientIntensity);
-    const Vec3 ambSky = ToLinear(rs.ambientSkyColor) * amb, ambGround = ToLinear(rs.ambientGroundColor) * amb;
-    glUniform3fv(glGetUniformLocation(mp, "uAmbientSky"), 1, glm::value_ptr(ambSky));
-    glUniform3fv(glGetUniformLocation(mp, "uAmbientGround"), 1, glm::value_ptr(ambGround));
-    const Vec3 fog = ToLinear(rs.fogColor);
-    glUniform3fv(glGetUniformLocation(mp, "uFogColor"), 1, glm::value_ptr(fog));
-    glUniform2f(glGetUniformLocation(mp, "uFog"), std::max(0.0f, rs.fogStart), std::max(rs.fogStart + 0.01f, rs.fogEnd));
-    glUniform1f(glGetUniformLocation(mp, "uShadowStrength"), shadowStrength);
-    glUniform1i(glGetUniformLocation(mp, "uShadowOn"), shadows ? 1 : 0);
-    glUniformMatrix4fv(glGetUniformLocation(mp, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(glGetUniformLocation(mp, "uShadowTexel"), 1.0f / float(shadowSize));
-    glUniform1f(glGetUniformLocation(mp, "uShadowWorldTexel"), texelWorld);
-    glUniform1i(glGetUniformLocation(mp, "uShadowMap"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
-    for (int p = 0; p < kPrimitiveCount; ++p) {
-      auto& list = g.cameraInstances[size_t(p)];
-      if (list.empty()) continue;
-      Gpu::Shape& s = g.shapes[size_t(p)];
-      glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo[0]);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(InstanceData)), list.data(), GL_STREAM_DRAW);
-      glBindVertexArray(s.vao[0]);
-      // Flat shapes are seen from both sides.
-      const bool flat = Primitive(p) == Primitive::Plane || Primitive(p) == Primitive::Quad;
-      if (flat) glDisable(GL_CULL_FACE);
-      glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
-      if (flat) glEnable(GL_CULL_FACE);
-      mStats.meshInstances += int(list.size());
-      ++mStats.drawCalls;
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_CULL_FACE);
-    DrawLabels(world, viewProj, camera->GetTransform().Right(), camera->GetTransform().Up());
-  }
-
-  // UI on top, in window pixels.
-  const UiDrawList& ui = CurrentUiDrawList();
-  if (!ui.commands.empty() && !ui.vertices.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.uiProgram);
-    glUniform2f(glGetUniformLocation(g.uiProgram, "uScreen"), float(width), float(height));
-    glUniform1i(glGetUniformLocation(g.uiProgram, "uTex"), 0);
-    const GLint maskLoc = glGetUniformLocation(g.uiProgram, "uAlphaMask");
-    glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices.size() * sizeof(UiVertex)), ui.vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices.size() * sizeof(uint32_t)), ui.indices.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    for (const UiDrawCommand& cmd : ui.commands) {
-      if (cmd.indexCount == 0 || size_t(cmd.firstIndex) + cmd.indexCount > ui.indices.size()) continue;
-      bool mask = false;
-      glBindTexture(GL_TEXTURE_2D, g.TextureFor(cmd.image, mask));
-      glUniform1i(maskLoc, mask ? 1 : 0);
-      if (cmd.clip.z > 0.0f && cmd.clip.w > 0.0f) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(GLint(std::floor(cmd.clip.x)), GLint(std::floor(cmd.clip.y)), GLsizei(std::ceil(cmd.clip.z)), GLsizei(std::ceil(cmd.clip.w)));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
-      glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(size_t(cmd.firstIndex) * sizeof(uint32_t)));
-      ++mStats.drawCalls;
-      ++mStats.uiCommands;
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  glBindVertexArray(0);
-  glUseProgram(0);
-
-  if (const GLenum err = glGetError(); err != GL_NO_ERROR && !g.errorReported) {
-    g.errorReported = true;
-    LogError("render: OpenGL error " + std::to_string(err) + " during the frame");
-  }
-  if (!mScreenshotPath.empty()) TakeScreenshot(width, height);
-  if (mSettings.swapBuffers) window->SwapBuffers();
 }
 
 namespace {

@@ -3,7 +3,10 @@
 
 namespace cc::shaders {
 
-// Instanced primitives. Colours arrive in sRGB and are lit in linear space.
+// Instanced primitives. Colours arrive in sRGB and are lit in linear space. The renderer puts the
+// level's switches after the version line: FAST_NORMALS (normal matrix from the column lengths,
+// exact without shear), SHADOW_TAPS (0: no shadows, 4 or 12 filter taps) and DETAIL (surface noise
+// and highlights).
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -22,7 +25,12 @@ void main() {
   mat4 model = mat4(iM0, iM1, iM2, iM3);
   vec4 wp = model * vec4(aPos, 1.0);
   vWorldPos = wp.xyz;
+#if FAST_NORMALS
+  mat3 m3 = mat3(model);
+  vNormal = m3 * (aNormal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2])));
+#else
   vNormal = transpose(inverse(mat3(model))) * aNormal;
+#endif
   // A little brightness variation per object so that repeated shapes do not look stamped out.
   vColor = pow(iColor.rgb, vec3(2.2)) * (0.92 + 0.16 * iParams.z);
   vParams = iParams.xy;
@@ -50,23 +58,33 @@ uniform float uShadowWorldTexel; // one shadow texel in metres
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
+#if SHADOW_TAPS == 12
 const vec2 kTaps[12] = vec2[](vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457),
   vec2(-0.203, 0.621), vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767),
   vec2(0.185, -0.893), vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+const float kTapSpread = 1.8;
+#elif SHADOW_TAPS == 4
+const vec2 kTaps[4] = vec2[](vec2(-0.62, -0.24), vec2(0.24, -0.62), vec2(0.62, 0.24), vec2(-0.24, 0.62));
+const float kTapSpread = 1.5;
+#endif
 
 float SunVisibility(vec3 n, float ndl) {
+#if SHADOW_TAPS > 0
   if (uShadowOn == 0 || vParams.y < 0.5) return 1.0;
   // Offset along the normal (more at grazing light) against self-shadowing.
   vec3 p = vWorldPos + n * uShadowWorldTexel * (1.2 + 2.0 * (1.0 - ndl));
   vec4 s = uShadowMatrix * vec4(p, 1.0);
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
   float sum = 0.0;
-  for (int i = 0; i < 12; ++i) sum += texture(uShadowMap, vec3(s.xy + kTaps[i] * uShadowTexel * 1.8, s.z - 0.0004));
-  float vis = sum / 12.0;
+  for (int i = 0; i < SHADOW_TAPS; ++i) sum += texture(uShadowMap, vec3(s.xy + kTaps[i] * uShadowTexel * kTapSpread, s.z - 0.0004));
+  float vis = sum / float(SHADOW_TAPS);
   // Fade out towards the edge of the covered area instead of cutting off.
   vec2 edge = min(s.xy, 1.0 - s.xy);
   float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
   return mix(1.0, vis, fade);
+#else
+  return 1.0;
+#endif
 }
 
 float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
@@ -82,14 +100,22 @@ float Noise(vec3 p) {
 void main() {
   vec3 n = normalize(vNormal);
   vec3 l = -uSunDir;
+#if DETAIL
   vec3 albedo = vColor * (0.9 + 0.12 * Noise(vWorldPos * 0.45) + 0.06 * Noise(vWorldPos * 2.3));
+#else
+  vec3 albedo = vColor * 0.99;  // the noise's mean
+#endif
   float ndl = max(dot(n, l), 0.0);
   float vis = ndl > 0.0 ? SunVisibility(n, ndl) : 1.0;
   float sun = ndl * (1.0 - uShadowStrength * (1.0 - vis));
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+#if DETAIL
   vec3 v = normalize(uCameraPos - vWorldPos);
   vec3 h = normalize(l + v);
   float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * sun;
+#else
+  float specular = 0.0;
+#endif
   vec3 lit = albedo * (uSunColor * sun + ambient) + uSunColor * specular;
   lit = mix(lit, vColor, clamp(vParams.x, 0.0, 1.0));
   float d = length(uCameraPos - vWorldPos);
@@ -172,6 +198,23 @@ void main() {
   vec4 t = texture(uTex, vUv);
   fragColor = uAlphaMask != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
 }
+)";
+
+// The world view drawn at a smaller size, stretched over the window with linear filtering.
+inline constexpr const char* kUpscaleVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uTex, vUv).rgb, 1.0); }
 )";
 
 // Glyph quads in the world: positions in world space, same colour rules as the UI.
