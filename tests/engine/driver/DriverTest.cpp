@@ -9,6 +9,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Time.h"
+#include "engine/driver/Application.h"
 #include "engine/driver/Driver.h"
 #include "support/TestWorld.h"
 
@@ -196,6 +197,52 @@ TEST(DriverExecutable, headless_driver_should_answer_each_line_with_json) {
   EXPECT_EQ(answers[2]["objects"].size(), 1u);
   EXPECT_FALSE(answers[3]["ok"].get<bool>());
   EXPECT_TRUE(answers[4]["ok"].get<bool>());
+  fs::remove_all(dir);
+}
+
+
+TEST_F(DriverFixture, stats_headless_should_answer_zero_counts_of_no_rendered_frame) {
+  const Json j = Run("stats");
+  EXPECT_TRUE(j.value("ok", false));
+  EXPECT_FALSE(j.value("rendered", true));
+  for (const char* key : {"drawCalls", "triangles", "stateChanges", "uniformLookups", "meshInstances"}) {
+    ASSERT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j[key].get<long long>(), 0) << key;
+  }
+}
+
+TEST(ScreenshotName, f12_should_take_the_first_free_number) {
+  const fs::path dir = fs::temp_directory_path() / ("cc-shots-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  EXPECT_EQ(Application::FreeScreenshotName(dir.string()), (dir / "closedcity-1.png").string());
+  for (const char* taken : {"closedcity-1.png", "closedcity-2.png", "closedcity-4.png"}) std::ofstream(dir / taken) << "x";
+  EXPECT_EQ(Application::FreeScreenshotName(dir.string()), (dir / "closedcity-3.png").string());
+  EXPECT_EQ(Application::FreeScreenshotName("."), "closedcity-1.png") << "the bare name in the current folder";
+  fs::remove_all(dir);
+}
+
+// The windowed game answers stats with the counts of its last frame; steady frames look up no
+// uniform by name; the warm-up's choice lands in the store.
+TEST(DriverExecutable, windowed_stats_should_count_the_last_frame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
+  const fs::path dir = fs::temp_directory_path() / ("cc-stats-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "commands") << "step 60\nstats\nprefs get RenderQuality\nquit\n";
+  const std::string cmd = std::string(CC_APP_PATH) + " --driver --scene Showcase --data-dir " + (dir / "data").string() +
+                          " < " + (dir / "commands").string() + " > " + (dir / "out").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir / "out");
+  std::vector<Json> answers;
+  for (std::string line; std::getline(in, line);) answers.push_back(Json::parse(line, nullptr, false));
+  ASSERT_EQ(answers.size(), 4u);
+  const Json& stats = answers[1];
+  EXPECT_TRUE(stats.value("rendered", false)) << stats.dump();
+  EXPECT_GT(stats.value("drawCalls", 0), 2);
+  EXPECT_GT(stats.value("triangles", 0LL), 100);
+  EXPECT_GT(stats.value("stateChanges", 0), 2);
+  EXPECT_EQ(stats.value("uniformLookups", -1), 0);
+  EXPECT_TRUE(stats.value("chosen", false)) << "60 frames are enough for the warm-up";
+  EXPECT_EQ(answers[2]["value"], stats["quality"]) << "the choice is saved";
   fs::remove_all(dir);
 }
 

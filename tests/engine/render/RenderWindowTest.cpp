@@ -9,6 +9,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/UiDrawList.h"
 #include "engine/driver/DriverCommands.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -235,6 +236,142 @@ TEST_F(RenderWindow, hidden_object_and_ui_overlay_should_follow_their_state) {
   const Rgb ui = At(img, {60, 60, 0});
   EXPECT_GT(ui.g, 200);
   EXPECT_LT(ui.r, 60);
+}
+
+
+// Each level and scale takes effect in the frame: shadows, the view distance, the size of the
+// world view; the picture is still the street at the window's size.
+struct QualityCase {
+  int level;
+  int scale;
+  bool shadows;    // shapes drawn into the shadow map
+  bool farTower;   // the tower 250 m down the street is drawn
+};
+
+class RenderQualityLevels : public RenderWindow, public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(RenderQualityLevels, level_and_scale_should_take_effect_in_the_frame) {
+  const QualityCase& c = GetParam();
+  BuildStreet();
+  Shape("FarTower", Primitive::Box, {0, 20, 250}, {12, 40, 12}, kRed);
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  rs.SetQuality({c.level, c.scale}, false);
+  const RgbaImage img = Render("level" + std::to_string(c.level) + "-" + std::to_string(c.scale) + ".png");
+  const RenderStats& s = rs.Stats();
+  EXPECT_EQ(s.shadowInstances > 0, c.shadows);
+  EXPECT_EQ(s.meshInstances, c.farTower ? 9 : 8);
+  EXPECT_EQ(s.renderWidth, sWindow->Width() * c.scale / 100);
+  EXPECT_EQ(s.renderHeight, sWindow->Height() * c.scale / 100);
+  ASSERT_EQ(img.width, sWindow->Width()) << "the smaller view is upscaled to the window";
+  const Rgb towerPx = At(img, camera->WorldToScreenPoint({0, 4, 4.4f}));
+  EXPECT_GT(towerPx.r, towerPx.g + 50) << "the near tower is red at every level";
+  const Rgb sky = At(img, {float(img.width) / 2, float(img.height) - 2, 0});
+  EXPECT_GT(sky.b, sky.r + 10) << "and the sky blue";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderQualityLevels,
+                         ::testing::Values(QualityCase{2, 100, true, true}, QualityCase{1, 100, true, true},
+                                           QualityCase{0, 100, false, false}, QualityCase{0, 75, false, false},
+                                           QualityCase{0, 50, false, false}, QualityCase{2, 50, true, true}),
+                         [](const auto& info) {
+                           return "level" + std::to_string(info.param.level) + "_at" + std::to_string(info.param.scale);
+                         });
+
+// Uniform locations are looked up when the programs are made, never per frame; the counts of a
+// frame repeat while nothing changes.
+TEST_F(RenderWindow, steady_frames_should_look_up_no_uniforms) {
+  BuildStreet();
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  rs.SetQuality({2, 100}, false);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_GT(rs.Stats().uniformLookups, 20) << "the first frame makes the programs";
+  world.Frame(1.0f / 60.0f);
+  const RenderStats first = rs.Stats();
+  EXPECT_EQ(first.uniformLookups, 0);
+  EXPECT_GT(first.drawCalls, 5);
+  EXPECT_GT(first.triangles, 1000);
+  EXPECT_GT(first.stateChanges, 5);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(rs.Stats().drawCalls, first.drawCalls);
+  EXPECT_EQ(rs.Stats().triangles, first.triangles);
+  EXPECT_EQ(rs.Stats().stateChanges, first.stateChanges);
+  for (RenderQuality q : {RenderQuality{0, 50}, RenderQuality{1, 75}, RenderQuality{2, 100}}) {
+    rs.SetQuality(q, false);
+    world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(rs.Stats().uniformLookups, 0) << "level " << q.level << " at " << q.scalePercent << "%";
+  }
+}
+
+// The choice is saved in the store and read back by the next start; without it (an old save, or a
+// damaged value) the first 3D frames run the warm-up, which saves what it chose.
+class RenderQualityStore : public RenderWindow {
+ protected:
+  void SetUp() override {
+    RenderWindow::SetUp();
+    if (IsSkipped()) return;
+    file = dir / "prefs.sqlite3";
+    ASSERT_TRUE(Prefs::Instance().Open(file));
+  }
+  void TearDown() override {
+    Prefs::Instance().Close();
+    RenderWindow::TearDown();
+  }
+  std::filesystem::path file;
+};
+
+TEST_F(RenderQualityStore, chosen_quality_should_persist_across_a_restart) {
+  {
+    World first;
+    RenderSystem& rs = first.GetSystem<RenderSystem>();
+    EXPECT_FALSE(rs.QualityChosen()) << "a fresh store has no choice";
+    rs.SetQuality({0, 75});
+  }
+  Prefs::Instance().Close();
+  ASSERT_TRUE(Prefs::Instance().Open(file));
+  EXPECT_EQ(Prefs::Instance().GetInt("RenderQuality", -1), 0);
+  EXPECT_EQ(Prefs::Instance().GetInt("RenderScale", -1), 75);
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  EXPECT_TRUE(rs.QualityChosen());
+  EXPECT_EQ(rs.Quality(), (RenderQuality{0, 75}));
+  BuildStreet();
+  world.Frame(1.0f / 60.0f);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(rs.WarmingUp()) << "a saved choice is kept";
+  EXPECT_EQ(rs.Stats().renderWidth, sWindow->Width() * 3 / 4);
+  EXPECT_EQ(rs.Stats().shadowInstances, 0);
+}
+
+TEST_F(RenderQualityStore, missing_or_damaged_choice_should_be_made_by_the_warmup_and_saved) {
+  for (const char* value : {"missing", "damaged"}) {
+    SCOPED_TRACE(value);
+    if (std::string(value) == "damaged") {
+      Prefs::Instance().SetInt("RenderQuality", 7);
+      Prefs::Instance().SetInt("RenderScale", 100);
+    } else {
+      Prefs::Instance().Delete("RenderQuality");
+      Prefs::Instance().Delete("RenderScale");
+    }
+    World w;
+    w.SetRendering(true);
+    RenderSystem& rs = w.GetSystem<RenderSystem>();
+    ASSERT_FALSE(rs.QualityChosen());
+    SceneObject& cam = w.CreateObject("Camera");
+    cam.GetTransform().SetPosition({0, 2, -10});
+    cam.AddComponent<Camera>();
+    SceneObject& box = w.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 1, 0});
+    box.AddComponent<MeshRenderer>()->primitive = Primitive::Box;
+    w.Frame(1.0f / 60.0f);
+    w.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(rs.WarmingUp()) << "the first 3D frames measure";
+    EXPECT_EQ(rs.Quality(), QualityWarmup::kSteps[0]) << "from the full look down";
+    const int most = QualityWarmup::kStepCount * (QualityWarmup::kSettleFrames + QualityWarmup::kMeasuredFrames) + 2;
+    for (int i = 0; i < most && !rs.QualityChosen(); ++i) w.Frame(1.0f / 60.0f);
+    ASSERT_TRUE(rs.QualityChosen());
+    EXPECT_FALSE(rs.WarmingUp());
+    EXPECT_EQ(Prefs::Instance().GetInt("RenderQuality", -1), rs.Quality().level);
+    EXPECT_EQ(Prefs::Instance().GetInt("RenderScale", -1), rs.Quality().scalePercent);
+  }
 }
 
 }  // namespace
