@@ -498,7 +498,12 @@ void RenderSystem::UpdateWarmup(bool drewView) {
   }
   mWarmupFramePending = false;
   if (!drewView) return;
-  if (!mWarmup) mWarmup = std::make_unique<QualityWarmup>();
+  if (!mWarmup) {
+    // A choice may have been stored since start-up (the driver's prefs set): it wins.
+    LoadQuality();
+    if (mQualityChosen) return;
+    mWarmup = std::make_unique<QualityWarmup>();
+  }
   mQuality = mWarmup->Current();
   mWarmupFramePending = true;
 }

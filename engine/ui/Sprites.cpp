@@ -118,6 +118,22 @@ const std::map<std::string, Shape>& Shapes() {
        }},
       {"Icons/Close",
        [](Vec2 p) { return Union(Box(p, {0, 0}, {0.07f, 0.44f}, 45.0f, 0.03f), Box(p, {0, 0}, {0.07f, 0.44f}, -45.0f, 0.03f)); }},
+      {"Icons/Quality",
+       [](Vec2 p) {
+         // A picture: frame, two hills and a sun.
+         float d = std::abs(Box(p, {0, 0}, {0.44f, 0.36f}, 0.0f, 0.05f)) - 0.035f;
+         d = Union(d, Polygon(p, {{-0.36f, -0.28f}, {0.12f, -0.28f}, {-0.12f, 0.1f}}));
+         d = Union(d, Polygon(p, {{-0.02f, -0.28f}, {0.36f, -0.28f}, {0.17f, 0.0f}}));
+         return Union(d, Circle(p, {0.2f, 0.17f}, 0.08f));
+       }},
+      {"Icons/Scale",
+       [](Vec2 p) {
+         // A screen with a smaller picture in its corner and an arrow stretching it.
+         float d = std::abs(Box(p, {0, 0}, {0.44f, 0.34f}, 0.0f, 0.04f)) - 0.03f;
+         d = Union(d, Box(p, {-0.19f, -0.14f}, {0.16f, 0.12f}, 0.0f, 0.03f));
+         d = Union(d, Box(p, {0.08f, 0.05f}, {0.035f, 0.14f}, -53.0f, 0.0f));
+         return Union(d, Polygon(p, {{0.11f, 0.22f}, {0.31f, 0.08f}, {0.33f, 0.25f}}));
+       }},
       {"Icons/Up", [](Vec2 p) { return Chevron(p, 0.0f); }},
       {"Icons/Left", [](Vec2 p) { return Chevron(p, 90.0f); }},
       {"Icons/Down", [](Vec2 p) { return Chevron(p, 180.0f); }},

@@ -5,6 +5,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
@@ -17,8 +18,14 @@ CC_REGISTER_COMPONENT(Setup, cc::Component) {
   t.Field("_TextIntSens", &Setup::_TextIntSens);
   t.Field("_TextContinue", &Setup::_TextContinue);
   t.Field("_TextMeinMenu", &Setup::_TextMeinMenu);
+  t.Field("_TextQuality", &Setup::_TextQuality);
+  t.Field("_TextScale", &Setup::_TextScale);
   t.Handler("_Minus", &Setup::_Minus);
   t.Handler("_Plus", &Setup::_Plus);
+  t.Handler("_QualityMinus", &Setup::_QualityMinus);
+  t.Handler("_QualityPlus", &Setup::_QualityPlus);
+  t.Handler("_ScaleMinus", &Setup::_ScaleMinus);
+  t.Handler("_ScalePlus", &Setup::_ScalePlus);
   t.Handler("_Continue", &Setup::_Continue);
   t.Handler("_MainMenu", &Setup::_MainMenu);
 }
@@ -43,6 +50,7 @@ void Setup::Start() {
   if (ui::Text* text = _TextIntSens.Get()) text->text = ShownValue(FPSController::Sensitivity);
   SetLocalised(_TextContinue, 10);
   SetLocalised(_TextMeinMenu, 11);
+  ShowQuality();
   if (SceneObject* canvas = ObjectsGL::_Canvas.Get()) GetTransform().SetParent(&canvas->GetTransform(), false);
 }
 
@@ -62,6 +70,26 @@ void Setup::_SaveData() {
   if (ui::Text* text = _TextIntSens.Get()) text->text = ShownValue(FPSController::Sensitivity);
   Prefs::Instance().SetFloat(Catalogue::SaveKeys::Sensitivity, FPSController::Sensitivity);
 }
+
+void Setup::ShowQuality() {
+  const RenderQuality q = GetWorld().GetSystem<RenderSystem>().Quality();
+  if (ui::Text* text = _TextQuality.Get()) text->text = std::to_string(q.level - RenderQuality::kLowest + 1);
+  if (ui::Text* text = _TextScale.Get()) text->text = std::to_string(q.scalePercent) + "%";
+}
+
+void Setup::ChangeQuality(int levelStep, int scaleStep) {
+  RenderSystem& renderer = GetWorld().GetSystem<RenderSystem>();
+  RenderQuality q = renderer.Quality();
+  q.level += levelStep;
+  q.scalePercent += scaleStep * RenderQuality::kScaleStep;
+  renderer.SetQuality(q);  // clamps and saves
+  ShowQuality();
+}
+
+void Setup::_QualityMinus() { ChangeQuality(-1, 0); }
+void Setup::_QualityPlus() { ChangeQuality(1, 0); }
+void Setup::_ScaleMinus() { ChangeQuality(0, -1); }
+void Setup::_ScalePlus() { ChangeQuality(0, 1); }
 
 void Setup::_Continue() {
   Object().SetActive(false);

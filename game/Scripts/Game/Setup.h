@@ -1,6 +1,8 @@
 #pragma once
 // The settings panel (template "UI/PanelSetup"): look sensitivity in steps of 0.1 between 0.1 and
-// 10, saved at once; continue (close) or back to the main menu. The game runs on behind it.
+// 10, saved at once; the render quality level (1..3) and render scale (50..100%), shown with icons
+// and numbers and saved at once by the renderer; continue (close) or back to the main menu. The
+// game runs on behind it.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -13,6 +15,8 @@ class Setup : public cc::Component {
   cc::Ref<cc::ui::Text> _TextIntSens;   // the sensitivity value
   cc::Ref<cc::ui::Text> _TextContinue;  // label of the continue button
   cc::Ref<cc::ui::Text> _TextMeinMenu;  // label of the main-menu button
+  cc::Ref<cc::ui::Text> _TextQuality;   // the quality level as a number, 1 (lowest) to 3
+  cc::Ref<cc::ui::Text> _TextScale;     // the render scale in percent, "50%" to "100%"
 
   static constexpr float kStep = 0.1f;  // one press of minus or plus
   static constexpr float kMin = 0.1f;   // lowest sensitivity
@@ -22,6 +26,12 @@ class Setup : public cc::Component {
   void Start() override;
   void _Minus();
   void _Plus();
+  /// One quality level down / up (stops at the ends).
+  void _QualityMinus();
+  void _QualityPlus();
+  /// One render-scale step (25%) down / up, between 50% and 100%.
+  void _ScaleMinus();
+  void _ScalePlus();
   /// Closes this panel.
   void _Continue();
   /// Leaves the map for the main menu.
@@ -33,4 +43,6 @@ class Setup : public cc::Component {
 
  private:
   void _SaveData();
+  void ShowQuality();
+  void ChangeQuality(int levelStep, int scaleStep);
 };

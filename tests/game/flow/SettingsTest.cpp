@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/content/Resources.h"
+#include "engine/render/RenderSystem.h"
 #include "Scripts/Game/Setup.h"
 
 namespace flow_test {
@@ -107,6 +108,55 @@ TEST_F(SettingsTest, mainMenuButton_should_loadTheMainMenu) {
   Step();
   EXPECT_EQ(W().SceneName(), "Main");
   EXPECT_NEAR(Stored(), 1.1f, 1e-6f) << "the change was saved before leaving";
+}
+
+
+// The quality row: icons and numbers only; each press steps the renderer's level (shown 1..3) or
+// scale (50%..100% in 25% steps), stops at the ends and is saved at once; sensitivity stays.
+struct QualityRowCase {
+  const char* button;
+  std::vector<const char*> shown;  // the row's number after each press
+  cc::RenderQuality after;         // the renderer's choice after the last press
+};
+
+void PrintTo(const QualityRowCase& c, std::ostream* os) { *os << c.button; }
+
+class QualityRowTest : public SettingsTest, public ::testing::WithParamInterface<QualityRowCase> {};
+
+TEST_P(QualityRowTest, presses_should_stepTheRendererAndSaveAtOnce) {
+  const QualityRowCase& c = GetParam();
+  cc::RenderSystem& renderer = W().GetSystem<cc::RenderSystem>();
+  ASSERT_EQ(renderer.Quality(), (cc::RenderQuality{2, 100})) << "no saved choice: the full look";
+  OpenPanel();
+  EXPECT_EQ(TextAt("PanelSetup", "Panel/RowQuality/TextQuality"), "3");
+  EXPECT_EQ(TextAt("PanelSetup", "Panel/RowQuality/TextScale"), "100%");
+  const bool scale = std::string(c.button).find("Scale") != std::string::npos;
+  for (size_t i = 0; i < c.shown.size(); ++i) {
+    Click(c.button);
+    ASSERT_EQ(TextAt("PanelSetup", scale ? "Panel/RowQuality/TextScale" : "Panel/RowQuality/TextQuality"), c.shown[i])
+        << "press " << i + 1;
+    ASSERT_EQ(cc::Prefs::Instance().GetInt("RenderQuality", -1), renderer.Quality().level) << "press " << i + 1;
+    ASSERT_EQ(cc::Prefs::Instance().GetInt("RenderScale", -1), renderer.Quality().scalePercent) << "press " << i + 1;
+  }
+  EXPECT_EQ(renderer.Quality(), c.after);
+  EXPECT_TRUE(renderer.QualityChosen());
+  EXPECT_EQ(TextAt("PanelSetup", "Panel/TextIntSens"), "1") << "the sensitivity row is untouched";
+  EXPECT_EQ(Stored(), -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, QualityRowTest,
+    ::testing::Values(QualityRowCase{"ButtonQualityMinus", {"2", "1", "1"}, {0, 100}},
+                      QualityRowCase{"ButtonQualityPlus", {"3"}, {2, 100}},
+                      QualityRowCase{"ButtonScaleMinus", {"75%", "50%", "50%"}, {2, 50}},
+                      QualityRowCase{"ButtonScalePlus", {"100%"}, {2, 100}}),
+    [](const auto& info) { return std::string(info.param.button); });
+
+TEST_F(SettingsTest, qualityRow_should_showASavedChoiceWhenOpened) {
+  W().GetSystem<cc::RenderSystem>().SetQuality({1, 75});
+  OpenPanel();
+  EXPECT_EQ(TextAt("PanelSetup", "Panel/RowQuality/TextQuality"), "2");
+  EXPECT_EQ(TextAt("PanelSetup", "Panel/RowQuality/TextScale"), "75%");
 }
 
 }  // namespace
