@@ -254,9 +254,10 @@ void BM_RenderMapLevels(benchmark::State& state) {
     for (int c = 0; c < kConfigCount; ++c) {
       const std::string n = kConfigs[c].name;
       state.counters[n + "_ms"] = ms[c];
-      std::fprintf(stderr, "%-7s level %d at %3d%%: %7.1f ms (%5.1f fps)  draw calls %3d  triangles %7lld  state changes %3d  shapes %4d  shadow casters %4d\n",
+      std::fprintf(stderr, "%-7s level %d at %3d%%: %7.1f ms (%5.1f fps)  draw calls %3d  triangles %7lld  state changes %3d  shapes %4d  shadow casters %4d  gather %.2f ms\n",
                    kConfigs[c].name, kConfigs[c].quality.level, kConfigs[c].quality.scalePercent, ms[c], 1000.0 / ms[c],
-                   stats[c].drawCalls, stats[c].triangles, stats[c].stateChanges, stats[c].meshInstances, stats[c].shadowInstances);
+                   stats[c].drawCalls, stats[c].triangles, stats[c].stateChanges, stats[c].meshInstances, stats[c].shadowInstances,
+                   stats[c].gatherMs);
     }
     state.counters["bare_ms"] = ms[kConfigCount];
     const double lowestOverBare = ms[kConfigCount - 1] / ms[kConfigCount];
