@@ -228,7 +228,9 @@ TEST(DriverExecutable, windowed_stats_should_count_the_last_frame) {
   const fs::path dir = fs::temp_directory_path() / ("cc-stats-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "commands") << "step 60\nstats\nprefs get RenderQuality\nquit\n";
-  const std::string cmd = std::string(CC_APP_PATH) + " --driver --scene Showcase --data-dir " + (dir / "data").string() +
+  // The software GL driver and D-Bus keep a few blocks that no call of ours frees (as in the window
+  // tests): the windowed child runs without the leak check; every other sanitizer check stays.
+  const std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + std::string(CC_APP_PATH) + " --driver --scene Showcase --data-dir " + (dir / "data").string() +
                           " < " + (dir / "commands").string() + " > " + (dir / "out").string() + " 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream in(dir / "out");
