@@ -341,6 +341,19 @@ TEST_F(RenderQualityStore, chosen_quality_should_persist_across_a_restart) {
   EXPECT_EQ(rs.Stats().shadowInstances, 0);
 }
 
+TEST_F(RenderQualityStore, choice_stored_after_start_should_win_over_the_warmup) {
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  ASSERT_FALSE(rs.QualityChosen());
+  // As the driver's `prefs set` does before the city is shown.
+  Prefs::Instance().SetInt("RenderQuality", 1);
+  Prefs::Instance().SetInt("RenderScale", 50);
+  BuildStreet();
+  for (int i = 0; i < 3; ++i) world.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(rs.WarmingUp());
+  EXPECT_TRUE(rs.QualityChosen());
+  EXPECT_EQ(rs.Quality(), (RenderQuality{1, 50}));
+}
+
 TEST_F(RenderQualityStore, missing_or_damaged_choice_should_be_made_by_the_warmup_and_saved) {
   for (const char* value : {"missing", "damaged"}) {
     SCOPED_TRACE(value);
