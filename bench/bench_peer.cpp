@@ -65,7 +65,7 @@ using cc::Vec2;
 using cc::Vec3;
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kWarmUpFrames = 120;
+constexpr int kWarmUpFrames = 180;  // 3 s: the loose props have settled and sleep
 
 // Broadphase groups as the engine uses them: static scenery never pairs with static scenery.
 constexpr int kGroupStatic = 1 << 6;
@@ -107,6 +107,7 @@ struct ColliderCopy {
   bool dynamic = false, trigger = false, own = false;
   bool body = false;   // the collider of a simulated (non-kinematic) body: the peer simulates it itself
   float mass = 1.0f;   // body: its mass
+  bool asleep = false; // body: at rest (asleep) in the engine when copied
   Vec3 bodyPosition{0.0f};  // body: the body's pose (the collider's sits at `position`, `rotation`)
   cc::Quat bodyRotation{1, 0, 0, 0};
   int layer = 0;
@@ -243,6 +244,7 @@ struct EngineMap {
     if (const cc::Rigidbody* rb = c.AttachedRigidbody(); rb && !rb->isKinematic && !c.isTrigger) {
       k.body = true;
       k.mass = std::max(rb->mass, 0.001f);
+      k.asleep = rb->IsSleeping();
       k.bodyPosition = rb->GetTransform().Position();
       k.bodyRotation = rb->GetTransform().Rotation();
       k.layer = rb->Object().Layer();
@@ -453,6 +455,7 @@ class BarePeer {
     body->setUserIndex2(1);
     body->setUserIndex3(k.layer);
     mWorld.addRigidBody(body.get(), kGroupBody, kMaskBody);
+    if (k.asleep) body->setActivationState(ISLAND_SLEEPING);  // copied at rest, as the engine holds it
     mSlots[size_t(e.slot)] = body.get();
     mBodies.push_back(body.get());
     mShapes.push_back(std::move(shape));
@@ -551,6 +554,7 @@ class BarePeer {
   Vec3 Position() const { return mPosition; }
   size_t ObjectCount() const { return size_t(std::count_if(mObjects.begin(), mObjects.end(), [](const auto& o) { return o != nullptr; })); }
   size_t BodyCount() const { return mBodies.size(); }
+  size_t SimulatedSteps() const { return mSimulated; }
   size_t SleepingBodies() const {
     return size_t(std::count_if(mBodies.begin(), mBodies.end(), [](const btCollisionObject* b) { return !b->isActive(); }));
   }
@@ -606,10 +610,11 @@ class BarePeer {
     mMoved.resize(kept);
     // The bodies are stepped while one is awake; a sleeping one wakes when a collider moved in
     // this step reaches it.
-    bool stepped = false;
+    bool pairsFresh = false;
     if (!mBodies.empty()) {
       if (!AnyAwake()) {
         mWorld.computeOverlappingPairs();
+        pairsFresh = true;
         btBroadphasePairArray& pairs = mWorld.getPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
           auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -621,11 +626,12 @@ class BarePeer {
       }
       if (AnyAwake()) {
         mWorld.stepSimulation(cc::Time::fixedDeltaTime, 0, cc::Time::fixedDeltaTime);
-        stepped = true;
+        pairsFresh = true;  // the step's own pair update
+        ++mSimulated;
       }
     }
     ++mStep;
-    if (!stepped) mWorld.computeOverlappingPairs();
+    if (!pairsFresh) mWorld.computeOverlappingPairs();
     btBroadphasePairArray& pairs = mWorld.getPairCache()->getOverlappingPairArray();
     mOverlaps.clear();
     for (int i = 0; i < pairs.size(); ++i) {
@@ -799,6 +805,7 @@ class BarePeer {
   std::vector<btCollisionObject*> mBodies;  // the loose props
   std::vector<btCollisionObject*> mMoved;   // kinematic colliders active for the steps they moved in
   uint32_t mStep = 1;
+  size_t mSimulated = 0;
   std::vector<std::unique_ptr<btCollisionShape>> mShapes;
   std::vector<std::unique_ptr<btCollisionObject>> mObjects;
   std::unique_ptr<btConvexShape> mSweepShape;
@@ -927,9 +934,9 @@ bool RunCase(const std::string& name, Case c, int walkers, int frames, int round
               double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap),
               bare.RayCount(), bare.Joined(), map.crowdLog.size(), map.colliderLog.size());
   const cc::PhysicsWorld& physics = map.world->GetSystem<cc::PhysicsWorld>();
-  std::printf("  loose props: engine %zu (%zu asleep, %llu simulated steps), bare %zu (%zu asleep)\n", physics.BodyCount(),
-              physics.SleepingBodyCount(), static_cast<unsigned long long>(physics.SimulatedSteps()), bare.BodyCount(),
-              bare.SleepingBodies());
+  std::printf("  loose props: engine %zu (%zu asleep, %llu simulated steps since the load), bare %zu (%zu asleep, %zu simulated steps)\n",
+              physics.BodyCount(), physics.SleepingBodyCount(), static_cast<unsigned long long>(physics.SimulatedSteps()),
+              bare.BodyCount(), bare.SleepingBodies(), bare.SimulatedSteps());
   // On the populated map the people and cars bump into the player, which the peer's own walk does
   // not feel, so there the player may end elsewhere; the crowds' agents always end together.
   r.same = (c == Case::Populated || gap < 0.05f) && agentGap < 0.05f;

@@ -19,6 +19,15 @@ bool Finite(const Quat& q) {
 
 }  // namespace
 
+Transform::~Transform() {
+  if (mWatcher && mMovedUnseen) mWatcher->TransformGone(*this);
+}
+
+void Transform::Notify() {
+  mMovedUnseen = true;
+  mWatcher->TransformMoved(*this);
+}
+
 void Transform::SetLocalPosition(const Vec3& p) {
   if (!Finite(p)) return;
   mLocalPosition = p;
@@ -172,6 +181,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   // The world version is a sum over the ancestors, and the new ones may sum to less than the old:
   // carry the old ancestors' share, so this subtree's world versions still only grow.
   mVersion += oldAncestors + 1;
+  if (mWatcher && !mMovedUnseen) Notify();
   world.OnActiveChanged(mOwner);
 }
 

@@ -143,6 +143,9 @@ struct ColliderState {
   bool dynamic = false;
   BodyState* body = nullptr;  // the simulated body this collider is part of
   uint64_t syncedVersion = 0;
+  Transform* transform = nullptr;          // the collider's own
+  ColliderState* nextOnTransform = nullptr;  // the next collider of the same object
+  bool fresh = false;      // queued for a shape check (added, or told of a change)
   uint64_t movedStep = 0;  // the step whose sync (or the time before it) last moved it
   bool awake = false;      // active for the solver (it moved lately), listed in the world's awake colliders
   // Inputs the shape was built from.
@@ -156,11 +159,8 @@ struct ColliderState {
 
 namespace {
 
-int LayerOf(const btCollisionObject* o) {
-  if (o->getUserIndex() == kTagCollider) return static_cast<const ColliderState*>(o->getUserPointer())->collider->Object().Layer();
-  const auto* b = static_cast<const BodyState*>(o->getUserPointer());
-  return b && b->rb ? b->rb->Object().Layer() : 0;
-}
+// The layer an object had when it joined the broadphase (kept in its third user index).
+int LayerOf(const btCollisionObject* o) { return o->getUserIndex3(); }
 
 bool IgnoresEachOther(const btCollisionObject* body, const btCollisionObject* other) {
   if (body->getUserIndex() != kTagBody) return false;
@@ -180,7 +180,7 @@ bool IgnoresEachOther(const btCollisionObject* body, const btCollisionObject* ot
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : TransformWatcher {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -197,8 +197,6 @@ struct PhysicsWorld::Impl {
   };
   using Key = std::pair<uint64_t, uint64_t>;
   std::map<Key, Overlap> overlaps;
-  std::vector<ColliderState*> movers;  // the dynamic colliders, rebuilt when moversDirty
-  bool moversDirty = true;
   bool attachDirty = false;
   bool warnedMesh = false;
   uint64_t stepCount = 1;     // the step being made, or the next one between steps
@@ -206,6 +204,85 @@ struct PhysicsWorld::Impl {
   size_t sleepers = 0;        // bodies asleep at the end of the last step
   LayerFilter layerFilter;
   std::vector<ColliderState*> awakeColliders;  // colliders made active by a move
+  // Change notification instead of a poll: the transforms of colliders and their ancestors are
+  // watched; moved ones queue here, colliders to check for a new shape in `freshQueue`.
+  std::unordered_map<const Transform*, ColliderState*> byTransform;
+  std::vector<Transform*> movedQueue;
+  std::vector<ColliderState*> freshQueue;
+
+  void TransformMoved(Transform& t) override { movedQueue.push_back(&t); }
+  void TransformGone(Transform& t) override { movedQueue.erase(std::remove(movedQueue.begin(), movedQueue.end(), &t), movedQueue.end()); }
+
+  // Watches a transform and its ancestors up to the first one already watched.
+  void WatchUp(Transform* t) {
+    for (; t && t->Watcher() != this; t = t->Parent()) t->SetWatcher(this);
+  }
+
+  void Link(ColliderState& s) {
+    s.transform = &s.collider->GetTransform();
+    ColliderState*& head = byTransform[s.transform];
+    s.nextOnTransform = head;
+    head = &s;
+    WatchUp(s.transform);
+    MarkFresh(s);
+  }
+
+  void Unlink(ColliderState& s) {
+    auto it = byTransform.find(s.transform);
+    if (it != byTransform.end()) {
+      ColliderState** p = &it->second;
+      while (*p && *p != &s) p = &(*p)->nextOnTransform;
+      if (*p) *p = s.nextOnTransform;
+      if (!it->second) byTransform.erase(it);
+    }
+    if (s.fresh) freshQueue.erase(std::remove(freshQueue.begin(), freshQueue.end(), &s), freshQueue.end());
+    s.fresh = false;
+  }
+
+  void MarkFresh(ColliderState& s) {
+    if (s.fresh) return;
+    s.fresh = true;
+    freshQueue.push_back(&s);
+  }
+
+  // Carries every collider told of (or under a moved transform) to its pose and shape.
+  // `promote` (physics steps): a static collider that moved becomes dynamic; between steps (ray
+  // casts, controller moves) only dynamic ones follow, and the rest wait for the step.
+  void Drain(bool promote) {
+    if (attachDirty) RefreshAttachments();
+    size_t keptFresh = 0;
+    for (size_t i = 0; i < freshQueue.size(); ++i) {
+      ColliderState* s = freshQueue[i];
+      if (SyncOne(*s, promote)) {
+        freshQueue[keptFresh++] = s;
+      } else {
+        s->fresh = false;
+      }
+    }
+    freshQueue.resize(keptFresh);
+    size_t kept = 0;
+    for (size_t i = 0; i < movedQueue.size(); ++i) {
+      Transform* t = movedQueue[i];
+      if (Visit(*t, promote)) {
+        movedQueue[kept++] = t;  // stays told: seen again at the step
+      } else {
+        t->ClearMoved();
+      }
+    }
+    movedQueue.resize(kept);
+  }
+
+  // True when a static collider under `t` moved and waits for the step.
+  bool Visit(Transform& t, bool promote) {
+    bool waiting = false;
+    if (t.Parent() && t.Parent()->Watcher() != this) WatchUp(t.Parent());  // reparented
+    if (auto it = byTransform.find(&t); it != byTransform.end()) {
+      for (ColliderState* s = it->second; s; s = s->nextOnTransform) waiting = SyncOne(*s, promote) || waiting;
+    }
+    for (Transform* child : t.Children())
+      if (child->Watcher() == this) waiting = Visit(*child, promote) || waiting;
+    return waiting;
+  }
 
   // A collider moved: active (it wakes the bodies it touches) until a step passes without a move.
   void NoteMoved(ColliderState& s) {
@@ -283,6 +360,7 @@ struct PhysicsWorld::Impl {
     o.forceActivationState(ISLAND_SLEEPING);
     s.awake = false;
     o.setWorldTransform(PoseOf(s));
+    o.setUserIndex3(s.collider->Object().Layer());
     world.addCollisionObject(&o, s.group, MaskOf(s.group));
     s.inWorld = true;
   }
@@ -376,19 +454,19 @@ struct PhysicsWorld::Impl {
     Insert(s);
   }
 
-  // Carries one collider to its transform's pose. `promote`: a static collider that moved becomes dynamic.
-  void SyncOne(ColliderState& s, bool promote) {
+  // Carries one collider to its transform's pose. `promote`: a static collider that moved becomes
+  // dynamic; without it such a move is left for later (returns true).
+  bool SyncOne(ColliderState& s, bool promote) {
     const Transform& t = s.collider->GetTransform();
     const uint64_t v = t.WorldVersion();
     const bool moved = v != s.syncedVersion;
-    // Cheapest tests first: this runs for every collider every step, and nearly all are unchanged.
     bool shapeChanged = s.collider->center != s.center || (!s.controller && s.collider->isTrigger != s.trigger) ||
                         s.collider->ShapeParams() != s.params;
-    if (!moved && !shapeChanged) return;
+    if (!moved && !shapeChanged) return false;
     if (moved && t.LossyScale() != s.scale) shapeChanged = true;
     bool regroup = false;
     if (moved && !s.dynamic) {
-      if (!promote) return;
+      if (!promote) return true;
       s.dynamic = true;
       s.collider->mMoved = true;
       regroup = true;
@@ -405,27 +483,7 @@ struct PhysicsWorld::Impl {
       world.updateSingleAabb(s.object.get());
     }
     if (moved) NoteMoved(s);
-  }
-
-  void SyncAll(bool promote) {
-    if (attachDirty) RefreshAttachments();
-    if (promote) {
-      for (auto& s : colliders) {
-        const bool wasDynamic = s->dynamic;
-        SyncOne(*s, true);
-        if (s->dynamic != wasDynamic) moversDirty = true;
-      }
-      return;
-    }
-    // Queries between steps only follow colliders that are known to move.
-    if (moversDirty) {
-      movers.clear();
-      for (auto& s : colliders) {
-        if (s->dynamic) movers.push_back(s.get());
-      }
-      moversDirty = false;
-    }
-    for (ColliderState* s : movers) SyncOne(*s, false);
+    return false;
   }
 
   // ---- bodies ----
@@ -505,6 +563,7 @@ struct PhysicsWorld::Impl {
     b.body->setInterpolationWorldTransform(pose);
     b.body->setUserIndex(kTagBody);
     b.body->setUserPointer(&b);
+    b.body->setUserIndex3(b.rb->Object().Layer());
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     world.addRigidBody(b.body.get(), kGroupBody, MaskOf(kGroupBody));
     b.body->setLinearVelocity(ToBt(b.rb->velocity));
@@ -513,7 +572,6 @@ struct PhysicsWorld::Impl {
 
   void RefreshAttachments() {
     attachDirty = false;
-    moversDirty = true;
     for (auto& s : colliders) {
       Rigidbody* rb = NearestRigidbody(*s->collider);
       BodyState* body = (rb && rb->mState && !rb->isKinematic) ? rb->mState : nullptr;
@@ -712,6 +770,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& s : mImpl->colliders) {
     mImpl->Extract(*s);
     s->collider->mState = nullptr;
+    for (Transform* t = s->transform; t && t->Watcher() == mImpl.get(); t = t->Parent()) t->SetWatcher(nullptr);
   }
 }
 
@@ -732,6 +791,10 @@ bool Rigidbody::IsSleeping() const { return mState && mState->body && !mState->b
 
 bool PhysicsWorld::IsDynamic(const Collider& c) const { return c.mState && c.mState->dynamic; }
 
+void PhysicsWorld::NoteShapeChanged(Collider& c) {
+  if (c.mState) mImpl->MarkFresh(*c.mState);
+}
+
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.mState) return;
   auto st = std::make_unique<ColliderState>();
@@ -747,9 +810,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.dynamic = c.mMoved || rb || HasController(c);
   s.syncedVersion = c.GetTransform().WorldVersion();
   c.mState = &s;
-  mImpl->moversDirty = true;
   s.index = mImpl->colliders.size();
   mImpl->colliders.push_back(std::move(st));
+  mImpl->Link(s);
   mImpl->BuildShape(s);
   if (s.shape) s.object->setCollisionShape(s.shape.get());
   mImpl->Insert(s);
@@ -775,8 +838,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (mImpl->sleepers > 0 && s->inWorld && !s->trigger) mImpl->WakeAround(*s->object);  // a support leaves
   if (body) mImpl->TearDownBody(*body);
   mImpl->Extract(*s);
+  mImpl->Unlink(*s);
   c.mState = nullptr;
-  mImpl->moversDirty = true;
   auto& v = mImpl->colliders;
   std::unique_ptr<ColliderState> owned = std::move(v[s->index]);
   if (s->index + 1 != v.size()) {
@@ -821,7 +884,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
   mImpl->attachDirty = true;
 }
 
-void PhysicsWorld::SyncTransforms() { mImpl->SyncAll(true); }
+void PhysicsWorld::SyncTransforms() { mImpl->Drain(true); }
 
 void PhysicsWorld::OnPhysicsStep(World& /*world*/, float stepSeconds) {
   Impl& m = *mImpl;
@@ -829,7 +892,7 @@ void PhysicsWorld::OnPhysicsStep(World& /*world*/, float stepSeconds) {
     if (b->kinematic != b->rb->isKinematic) m.attachDirty = true;
   }
   m.RestStillColliders();
-  m.SyncAll(true);
+  m.Drain(true);
   m.PrepareBodies(stepSeconds, mSettings.gravity);
   // The solver walks every object; with no simulated body awake there is nothing for it to do.
   bool pairsFresh = false;
@@ -845,7 +908,7 @@ void PhysicsWorld::OnPhysicsStep(World& /*world*/, float stepSeconds) {
     m.world.stepSimulation(stepSeconds, 0, stepSeconds);
     ++m.simulatedSteps;
     m.WriteBackBodies(awake);
-    m.SyncAll(true);
+    m.Drain(true);
     pairsFresh = false;
   } else if (!anyBody) {
     m.sleepers = 0;
@@ -954,7 +1017,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return out;
   if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, true});
-  mImpl->SyncAll(false);
+  mImpl->Drain(false);
   RayQuery q(origin, layerMask, triggers, true);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
   for (const RayQuery::Hit& h : q.hits) out.push_back(MakeHit(h, origin, d, dist));
@@ -969,7 +1032,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return false;
   if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, false});
-  mImpl->SyncAll(false);
+  mImpl->Drain(false);
   RayQuery q(origin, layerMask, triggers, false);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
   if (q.hits.empty()) return false;
@@ -1040,7 +1103,7 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
   ColliderState* s = cc.mState;
   if (!s || !cc.IsActiveAndEnabled()) return CollidedNone;
   Impl& m = *mImpl;
-  m.SyncAll(false);
+  m.Drain(false);
   if (!s->shape || !s->sweepShape) return CollidedNone;
   Transform& t = cc.GetTransform();
   const btVector3 start = ToBt(t.TransformPoint(cc.center));

@@ -5,7 +5,8 @@
 ///
 /// Each physics step (OnPhysicsStep, after every FixedUpdate):
 ///  1. colliders whose transform changed are carried to the new pose (a teleport: no sweep, no
-///     trigger events on the way); a static collider that moved becomes dynamic for good;
+///     trigger events on the way); a static collider that moved becomes dynamic for good. The
+///     transforms tell the world of their moves (TransformWatcher): nothing is polled;
 ///  2. simulated rigid bodies take their velocity and pending forces and the world is stepped;
 ///     bodies at rest fall asleep (the collision library's own thresholds) and the world is not
 ///     stepped while every body sleeps; a body wakes when its transform is set, a force or a new
@@ -128,6 +129,7 @@ class PhysicsWorld : public EngineSystem {
   void RemoveBody(Rigidbody& b);
   uint32_t MoveController(CharacterController& cc, const Vec3& delta);
   bool IsDynamic(const Collider& c) const;
+  void NoteShapeChanged(Collider& c);
 
   struct Impl;
 
