@@ -83,7 +83,10 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-  return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+  // Scale, rotate and move up the chain: the same point the composed matrices give, without
+  // building a 4x4 matrix per ancestor (this is the hot path of every world position).
+  const Vec3 p = mLocalPosition + mLocalRotation * (mLocalScale * local);
+  return mParent ? mParent->TransformPoint(p) : p;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {

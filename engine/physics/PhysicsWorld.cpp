@@ -181,7 +181,15 @@ bool IgnoresEachOther(const btCollisionObject* body, const btCollisionObject* ot
 }  // namespace
 
 struct PhysicsWorld::Impl final : TransformWatcher {
-  btDefaultCollisionConfiguration config;
+  // Small pools: only simulated bodies keep manifolds, and a full pool falls back to the heap.
+  // The default pools (4096 entries each) cost a start-up of the program millions of instructions.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
