@@ -21,6 +21,7 @@
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,7 +65,7 @@ using cc::Vec2;
 using cc::Vec3;
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kWarmUpFrames = 120;
+constexpr int kWarmUpFrames = 180;  // 3 s: the loose props have settled and sleep
 
 // Broadphase groups as the engine uses them: static scenery never pairs with static scenery.
 constexpr int kGroupStatic = 1 << 6;
@@ -72,8 +73,12 @@ constexpr int kGroupKinematic = 1 << 7;
 constexpr int kMaskStatic = kGroupKinematic | (1 << 8) | (1 << 9);
 constexpr int kMaskKinematic = kGroupStatic | kGroupKinematic | (1 << 8) | (1 << 9);
 
-// What a bare collision object stands for (its user index).
-enum Role { kSolid = 0, kTrigger = 1, kOwn = 2 };
+constexpr int kGroupBody = 1 << 9;
+constexpr int kMaskBody = kGroupStatic | kGroupKinematic | kGroupBody;
+
+// What a bare collision object stands for (its user index): a body is a simulated loose prop,
+// which the player's sweeps pass through as the engine's do.
+enum Role { kSolid = 0, kTrigger = 1, kOwn = 2, kBody = 3 };
 
 btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
@@ -100,6 +105,11 @@ struct ColliderCopy {
   enum Shape { Box, Sphere, Capsule, Player } shape = Box;
   Vec3 dims{0.0f};  // box: half extents; sphere: radius; capsule: radius, height
   bool dynamic = false, trigger = false, own = false;
+  bool body = false;   // the collider of a simulated (non-kinematic) body: the peer simulates it itself
+  float mass = 1.0f;   // body: its mass
+  bool asleep = false; // body: at rest (asleep) in the engine when copied
+  Vec3 bodyPosition{0.0f};  // body: the body's pose (the collider's sits at `position`, `rotation`)
+  cc::Quat bodyRotation{1, 0, 0, 0};
   int layer = 0;
   uint64_t object = 0;  // the engine object's id: colliders of one object never report each other
   Vec3 position{0.0f};
@@ -117,20 +127,14 @@ struct EngineMap {
   int carCount = 0;
 
   // The map with its living parts switched off: no traffic (registry, spawn points, parking
-  // spots, cars), no pedestrians (registry, spawn points, people), no antagonist and no loose props,
-  // so that nothing the peer does not copy acts on the map.
+  // spots, cars), no pedestrians (registry, spawn points, people) and no antagonist, so that
+  // nothing the peer does not copy acts on the map. The loose props stay (the peer simulates them).
   void SwitchOffLivingParts() {
     for (const char* name : {"Traffic", "TrafficSpawnPoints", "TrafficParkingSpots", "Peoples", "PeopleSpawnPoints"})
       if (cc::SceneObject* o = world->FindByName(name)) o->SetActive(false);
     for (Car* car : world->FindObjectsOfType<Car>(true)) world->Destroy(&car->Object());
     for (People* p : world->FindObjectsOfType<People>(true)) world->Destroy(&p->Object());
     for (cc::NavMeshAgent* a : world->FindObjectsOfType<cc::NavMeshAgent>(true)) world->Destroy(&a->Object());
-    RemoveLooseProps();
-  }
-  // Simulated bodies (loose props) need the solver, which the peer has no counterpart of.
-  void RemoveLooseProps() {
-    for (cc::Rigidbody* rb : world->FindObjectsOfType<cc::Rigidbody>(true))
-      if (!rb->isKinematic) world->Destroy(&rb->Object());
   }
 
   // Keeps the pedestrian registry at its cap around the player, as the frame benchmark of the map
@@ -166,7 +170,6 @@ struct EngineMap {
     });
     world->Frame(kDt);  // the city and its traffic and people places are made
     if (c == Case::Populated) {
-      RemoveLooseProps();
       FillPeople();
       carCount = bench::PlaceTrafficCars(*world);
     } else {
@@ -238,6 +241,14 @@ struct EngineMap {
     k.trigger = c.isTrigger && &c != player;
     k.own = player && c.GetTransform().IsChildOf(player->GetTransform());
     k.layer = c.Object().Layer();
+    if (const cc::Rigidbody* rb = c.AttachedRigidbody(); rb && !rb->isKinematic && !c.isTrigger) {
+      k.body = true;
+      k.mass = std::max(rb->mass, 0.001f);
+      k.asleep = rb->IsSleeping();
+      k.bodyPosition = rb->GetTransform().Position();
+      k.bodyRotation = rb->GetTransform().Rotation();
+      k.layer = rb->Object().Layer();
+    }
     k.object = c.Object().Id().Packed();
     k.position = t.TransformPoint(c.center);
     k.rotation = &c == player ? cc::IdentityQuat() : t.Rotation();
@@ -304,8 +315,15 @@ struct EngineMap {
 
 class BarePeer {
  public:
+  BarePeer() {
+    mDispatcher.setNearCallback(&NearFilter);
+    mWorld.getPairCache()->setOverlapFilterCallback(&mFilter);
+    mWorld.setForceUpdateAllAabbs(false);
+    mWorld.setGravity(btVector3(0, -9.81f, 0));
+  }
   ~BarePeer() {
-    for (auto& o : mObjects) mWorld.removeCollisionObject(o.get());
+    for (auto& o : mObjects)
+      if (o) mWorld.removeCollisionObject(o.get());
     if (mCrowd) dtFreeCrowd(mCrowd);
   }
 
@@ -314,6 +332,7 @@ class BarePeer {
     cc::World& w = *map.world;
     const cc::SceneObject& playerObject = map.player->Object();
     mMap = &map;
+    mFilter.masks = w.GetSystem<cc::PhysicsWorld>().Settings().layerCollisionMasks;
     map.recording = true;
     map.PollColliders();
     for (; mColliderNext < map.colliderLog.size(); ++mColliderNext) Apply(map.colliderLog[mColliderNext]);
@@ -348,14 +367,17 @@ class BarePeer {
     btCollisionObject*& slot = mSlots[size_t(e.slot)];
     const ColliderCopy& k = e.copy;
     if (e.kind == EngineMap::ColliderEvent::Move) {
-      if (!slot) return;
+      if (!slot || slot->getUserIndex() == kBody) return;  // bodies are simulated here
       slot->setWorldTransform(btTransform(btQuaternion(k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w), ToBt(k.position)));
       mWorld.updateSingleAabb(slot);
+      Moved(*slot);
       return;
     }
     if (e.kind == EngineMap::ColliderEvent::Remove) {
       if (!slot) return;
       mWorld.removeCollisionObject(slot);
+      mMoved.erase(std::remove(mMoved.begin(), mMoved.end(), slot), mMoved.end());
+      mBodies.erase(std::remove(mBodies.begin(), mBodies.end(), slot), mBodies.end());
       for (size_t i = 0; i < mObjects.size(); ++i) {
         if (mObjects[i].get() != slot) continue;
         mObjects.erase(mObjects.begin() + long(i));
@@ -391,12 +413,16 @@ class BarePeer {
       case ColliderCopy::Sphere: shape = std::make_unique<btSphereShape>(k.dims.x); break;
       case ColliderCopy::Capsule: shape = std::make_unique<btCapsuleShape>(k.dims.x, k.dims.y - 2.0f * k.dims.x); break;
     }
+    if (k.body) {
+      AddBody(e, k, std::move(shape));
+      return;
+    }
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(shape.get());
     int flags = k.dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (k.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
-    o->forceActivationState(k.dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    o->forceActivationState(ISLAND_SLEEPING);  // active only in steps it moved in, so resting bodies can sleep
     o->setWorldTransform(btTransform(btQuaternion(k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w), ToBt(k.position)));
     // A trigger under the player still reports what it touches; only the player's solid parts are
     // left out of its own sweeps.
@@ -412,6 +438,39 @@ class BarePeer {
     slot = o.get();
     mShapes.push_back(std::move(shape));
     mObjects.push_back(std::move(o));
+  }
+
+  // A loose prop: a rigid body of the collider's shape, simulated and put to sleep by the library.
+  void AddBody(const EngineMap::ColliderEvent& e, const ColliderCopy& k, std::unique_ptr<btCollisionShape> shape) {
+    const btTransform pose(btQuaternion(k.bodyRotation.x, k.bodyRotation.y, k.bodyRotation.z, k.bodyRotation.w), ToBt(k.bodyPosition));
+    const btTransform part(btQuaternion(k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w), ToBt(k.position));
+    auto compound = std::make_unique<btCompoundShape>(false, 1);
+    compound->addChildShape(pose.inverse() * part, shape.get());
+    btVector3 inertia(0, 0, 0);
+    compound->calculateLocalInertia(k.mass, inertia);
+    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(k.mass, nullptr, compound.get(), inertia));
+    body->setWorldTransform(pose);
+    body->setUserIndex(kBody);
+    body->setUserPointer(reinterpret_cast<void*>(uintptr_t(k.object)));
+    body->setUserIndex2(1);
+    body->setUserIndex3(k.layer);
+    mWorld.addRigidBody(body.get(), kGroupBody, kMaskBody);
+    if (k.asleep) body->setActivationState(ISLAND_SLEEPING);  // copied at rest, as the engine holds it
+    mSlots[size_t(e.slot)] = body.get();
+    mBodies.push_back(body.get());
+    mShapes.push_back(std::move(shape));
+    mObjects.push_back(std::move(body));
+    mShapes.push_back(std::move(compound));
+    mObjects.push_back(nullptr);
+  }
+
+  // A moved kinematic collider wakes the bodies it reaches, in this step only.
+  void Moved(btCollisionObject& o) {
+    o.setUserIndex2(int(mStep << 1) | (o.getUserIndex2() & 1));
+    if (o.getActivationState() == ISLAND_SLEEPING) {
+      o.forceActivationState(ACTIVE_TAG);
+      mMoved.push_back(&o);
+    }
   }
 
   // One of the engine's crowd calls, made on the peer's crowd.
@@ -493,7 +552,12 @@ class BarePeer {
   }
 
   Vec3 Position() const { return mPosition; }
-  size_t ObjectCount() const { return mObjects.size(); }
+  size_t ObjectCount() const { return size_t(std::count_if(mObjects.begin(), mObjects.end(), [](const auto& o) { return o != nullptr; })); }
+  size_t BodyCount() const { return mBodies.size(); }
+  size_t SimulatedSteps() const { return mSimulated; }
+  size_t SleepingBodies() const {
+    return size_t(std::count_if(mBodies.begin(), mBodies.end(), [](const btCollisionObject* b) { return !b->isActive(); }));
+  }
   int Skipped() const { return mSkipped; }
   int TriggerTests() const { return mTriggerTests; }
 
@@ -508,15 +572,73 @@ class BarePeer {
     }
   };
 
+  // Broadphase pairs by group and mask, then by the engine's layer table.
+  struct LayerFilter : btOverlapFilterCallback {
+    std::array<uint32_t, 32> masks{};
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      const int l0 = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
+      const int l1 = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+      return ((masks[size_t(l0 & 31)] >> (l1 & 31)) & 1u) != 0;
+    }
+  };
+
+  // Contacts only for pairs with a body; trigger overlaps are tested apart.
+  static void NearFilter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (a->getUserIndex() != kBody && b->getUserIndex() != kBody) return;
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  }
+
+  bool AnyAwake() const {
+    return std::any_of(mBodies.begin(), mBodies.end(), [](const btCollisionObject* b) { return b->isActive(); });
+  }
+
   void Step() {
-    mWorld.computeOverlappingPairs();
+    // Colliders that did not move since the last step rest again.
+    size_t kept = 0;
+    for (btCollisionObject* o : mMoved) {
+      if ((o->getUserIndex2() >> 1) >= int(mStep)) {
+        mMoved[kept++] = o;
+      } else {
+        o->forceActivationState(ISLAND_SLEEPING);
+      }
+    }
+    mMoved.resize(kept);
+    // The bodies are stepped while one is awake; a sleeping one wakes when a collider moved in
+    // this step reaches it.
+    bool pairsFresh = false;
+    if (!mBodies.empty()) {
+      if (!AnyAwake()) {
+        mWorld.computeOverlappingPairs();
+        pairsFresh = true;
+        btBroadphasePairArray& pairs = mWorld.getPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+          auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+          auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+          if (a->getUserIndex() != kBody) std::swap(a, b);
+          if (a->getUserIndex() != kBody || a->isActive()) continue;
+          if (b->getUserIndex() != kTrigger && b->hasContactResponse() && (b->getUserIndex2() >> 1) == int(mStep)) a->activate(true);
+        }
+      }
+      if (AnyAwake()) {
+        mWorld.stepSimulation(cc::Time::fixedDeltaTime, 0, cc::Time::fixedDeltaTime);
+        pairsFresh = true;  // the step's own pair update
+        ++mSimulated;
+      }
+    }
+    ++mStep;
+    if (!pairsFresh) mWorld.computeOverlappingPairs();
     btBroadphasePairArray& pairs = mWorld.getPairCache()->getOverlappingPairArray();
     mOverlaps.clear();
     for (int i = 0; i < pairs.size(); ++i) {
       auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
       auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
       if (a->getUserIndex() != kTrigger && b->getUserIndex() != kTrigger) continue;
-      if (!a->getUserIndex2() && !b->getUserIndex2()) continue;
+      if (!(a->getUserIndex2() & 1) && !(b->getUserIndex2() & 1)) continue;
       if (a->getUserPointer() == b->getUserPointer()) continue;  // colliders of one object
       OverlapTest test;
       mWorld.contactPairTest(a, b, test);
@@ -677,7 +799,13 @@ class BarePeer {
   btDefaultCollisionConfiguration mConfig;
   btCollisionDispatcher mDispatcher{&mConfig};
   btDbvtBroadphase mBroadphase;
-  btCollisionWorld mWorld{&mDispatcher, &mBroadphase, &mConfig};
+  btSequentialImpulseConstraintSolver mSolver;
+  btDiscreteDynamicsWorld mWorld{&mDispatcher, &mBroadphase, &mSolver, &mConfig};
+  LayerFilter mFilter;
+  std::vector<btCollisionObject*> mBodies;  // the loose props
+  std::vector<btCollisionObject*> mMoved;   // kinematic colliders active for the steps they moved in
+  uint32_t mStep = 1;
+  size_t mSimulated = 0;
   std::vector<std::unique_ptr<btCollisionShape>> mShapes;
   std::vector<std::unique_ptr<btCollisionObject>> mObjects;
   std::unique_ptr<btConvexShape> mSweepShape;
@@ -805,6 +933,10 @@ bool RunCase(const std::string& name, Case c, int walkers, int frames, int round
               "%zu rays replayed; %zu agents joined; %zu crowd calls, %zu collider events replayed\n",
               double(glm::length(pe - startEngine)), double(glm::length(pb - startBare)), double(gap), double(agentGap),
               bare.RayCount(), bare.Joined(), map.crowdLog.size(), map.colliderLog.size());
+  const cc::PhysicsWorld& physics = map.world->GetSystem<cc::PhysicsWorld>();
+  std::printf("  loose props: engine %zu (%zu asleep, %llu simulated steps since the load), bare %zu (%zu asleep, %zu simulated steps)\n",
+              physics.BodyCount(), physics.SleepingBodyCount(), static_cast<unsigned long long>(physics.SimulatedSteps()),
+              bare.BodyCount(), bare.SleepingBodies(), bare.SimulatedSteps());
   // On the populated map the people and cars bump into the player, which the peer's own walk does
   // not feel, so there the player may end elsewhere; the crowds' agents always end together.
   r.same = (c == Case::Populated || gap < 0.05f) && agentGap < 0.05f;

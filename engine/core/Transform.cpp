@@ -19,6 +19,15 @@ bool Finite(const Quat& q) {
 
 }  // namespace
 
+Transform::~Transform() {
+  if (mWatcher && mMovedUnseen) mWatcher->TransformGone(*this);
+}
+
+void Transform::Notify() {
+  mMovedUnseen = true;
+  mWatcher->TransformMoved(*this);
+}
+
 void Transform::SetLocalPosition(const Vec3& p) {
   if (!Finite(p)) return;
   mLocalPosition = p;
@@ -74,7 +83,10 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-  return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+  // Scale, rotate and move up the chain: the same point the composed matrices give, without
+  // building a 4x4 matrix per ancestor (this is the hot path of every world position).
+  const Vec3 p = mLocalPosition + mLocalRotation * (mLocalScale * local);
+  return mParent ? mParent->TransformPoint(p) : p;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
@@ -172,6 +184,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   // The world version is a sum over the ancestors, and the new ones may sum to less than the old:
   // carry the old ancestors' share, so this subtree's world versions still only grow.
   mVersion += oldAncestors + 1;
+  if (mWatcher && !mMovedUnseen) Notify();
   world.OnActiveChanged(mOwner);
 }
 

@@ -8,10 +8,27 @@
 namespace cc {
 
 class SceneObject;
+class Transform;
+
+/// An engine system told when watched transforms move, so it need not poll them. Set on a
+/// transform with Transform::SetWatcher; it must outlive every transform it watches (the world's
+/// systems outlive its objects).
+class TransformWatcher {
+ public:
+  /// `t` (or its place in the hierarchy) changed; called once until the watcher calls
+  /// t.ClearMoved(). Its descendants moved with it. Must not change transforms.
+  virtual void TransformMoved(Transform& t) = 0;
+  /// `t` goes away while a move of it is unseen (not yet cleared).
+  virtual void TransformGone(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : mOwner(owner) {}
+  ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -75,6 +92,12 @@ class Transform {
   Transform& Root();
 
   /// Counts every change of the local pose of this transform; used by systems to notice moves.
+  /// The system told of this transform's moves (null: none). One watcher per transform.
+  void SetWatcher(TransformWatcher* watcher) { mWatcher = watcher; }
+  TransformWatcher* Watcher() const { return mWatcher; }
+  /// The watcher has seen the last move; the next one is told again.
+  void ClearMoved() { mMovedUnseen = false; }
+
   uint64_t Version() const { return mVersion; }
   /// Sum of the versions of this transform and its ancestors: changes when the world pose may have.
   uint64_t WorldVersion() const {
@@ -85,7 +108,11 @@ class Transform {
 
  private:
   friend class World;
-  void Touch() { ++mVersion; }
+  void Touch() {
+    ++mVersion;
+    if (mWatcher && !mMovedUnseen) Notify();
+  }
+  void Notify();
 
   SceneObject& mOwner;
   Vec3 mLocalPosition{0.0f};
@@ -94,6 +121,8 @@ class Transform {
   Transform* mParent = nullptr;
   std::vector<Transform*> mChildren;
   uint64_t mVersion = 1;
+  TransformWatcher* mWatcher = nullptr;
+  bool mMovedUnseen = false;  // the watcher was told and has not cleared it
 };
 
 }  // namespace cc

@@ -11,11 +11,23 @@ uint32_t CharacterController::Move(const Vec3& delta) {
   return GetWorld().GetSystem<PhysicsWorld>().MoveController(*this, delta);
 }
 
+namespace {
+// The capsule's sizes set through reflection rebuild it.
+void CapsuleField(TypeBuilder<CharacterController>& t, const char* name, float CharacterController::*member) {
+  t.Property<float>(
+      name, [member](const CharacterController& c) { return c.*member; },
+      [member](CharacterController& c, const float& v) {
+        c.*member = v;
+        c.ShapeChanged();
+      });
+}
+}  // namespace
+
 CC_REGISTER_COMPONENT(CharacterController, cc::Collider) {
-  t.Field("radius", &CharacterController::radius);
-  t.Field("height", &CharacterController::height);
+  CapsuleField(t, "radius", &CharacterController::radius);
+  CapsuleField(t, "height", &CharacterController::height);
   t.Field("stepOffset", &CharacterController::stepOffset);
-  t.Field("skinWidth", &CharacterController::skinWidth);
+  CapsuleField(t, "skinWidth", &CharacterController::skinWidth);
   t.Field("slopeLimit", &CharacterController::slopeLimit);
   t.Field("isGrounded", &CharacterController::isGrounded);
   t.Field("velocity", &CharacterController::velocity);

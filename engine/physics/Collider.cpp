@@ -27,29 +27,51 @@ void Collider::OnDisable() {
   if (PhysicsWorld* p = GetWorld().FindSystem<PhysicsWorld>()) p->RemoveCollider(*this);
 }
 
+void Collider::ShapeChanged() {
+  if (mState) GetWorld().GetSystem<PhysicsWorld>().NoteShapeChanged(*this);
+}
+
 void MeshCollider::SetMesh(std::vector<Vec3> newVertices, std::vector<int> newIndices) {
   vertices = std::move(newVertices);
   indices = std::move(newIndices);
-  ++mRevision;
+  MeshChanged();
 }
+
+void MeshCollider::MeshChanged() {
+  ++mRevision;
+  ShapeChanged();
+}
+
+namespace {
+// A shape field set through reflection (content, the driver's `set`) tells the physics.
+template <class T, class V>
+void ShapeField(TypeBuilder<T>& t, const char* name, V T::*member) {
+  t.template Property<V>(
+      name, [member](const T& c) { return c.*member; },
+      [member](T& c, const V& v) {
+        c.*member = v;
+        c.ShapeChanged();
+      });
+}
+}  // namespace
 
 CC_REGISTER_COMPONENT(Collider, cc::Component) {
-  t.Field("isTrigger", &Collider::isTrigger);
-  t.Field("center", &Collider::center);
+  ShapeField(t, "isTrigger", &Collider::isTrigger);
+  ShapeField(t, "center", &Collider::center);
 }
 
-CC_REGISTER_COMPONENT(BoxCollider, cc::Collider) { t.Field("size", &BoxCollider::size); }
+CC_REGISTER_COMPONENT(BoxCollider, cc::Collider) { ShapeField(t, "size", &BoxCollider::size); }
 
-CC_REGISTER_COMPONENT(SphereCollider, cc::Collider) { t.Field("radius", &SphereCollider::radius); }
+CC_REGISTER_COMPONENT(SphereCollider, cc::Collider) { ShapeField(t, "radius", &SphereCollider::radius); }
 
 CC_REGISTER_COMPONENT(CapsuleCollider, cc::Collider) {
-  t.Field("radius", &CapsuleCollider::radius);
-  t.Field("height", &CapsuleCollider::height);
+  ShapeField(t, "radius", &CapsuleCollider::radius);
+  ShapeField(t, "height", &CapsuleCollider::height);
 }
 
 CC_REGISTER_COMPONENT(MeshCollider, cc::Collider) {
-  t.Field("vertices", &MeshCollider::vertices);
-  t.Field("indices", &MeshCollider::indices);
+  ShapeField(t, "vertices", &MeshCollider::vertices);
+  ShapeField(t, "indices", &MeshCollider::indices);
 }
 
 }  // namespace cc

@@ -37,12 +37,18 @@ class Collider : public Component {
   bool IsDynamic() const;
   /// The shape family.
   virtual ColliderShape Shape() const = 0;
+  /// Tells the physics that a shape field (isTrigger, center, the size fields) was changed by code
+  /// on a registered collider. Not needed for values set in the frame it was added, through
+  /// reflection (content, the driver's `set`), or together with a move of its transform: those
+  /// are noticed anyway. Colliders are not polled for changes.
+  void ShapeChanged();
 
   void OnEnable() override;
   void OnDisable() override;
 
  protected:
-  /// Shape size parameters in local units; the world compares them each step and rebuilds on change.
+  /// Shape size parameters in local units; the world compares them when told of a change (or a
+  /// move) and rebuilds on change.
   virtual Vec4 ShapeParams() const = 0;
 
  private:
@@ -94,7 +100,7 @@ class MeshCollider : public Collider {
   /// Replaces the mesh and rebuilds it in the world if registered.
   void SetMesh(std::vector<Vec3> newVertices, std::vector<int> newIndices);
   /// Tells the world the mesh data was edited in place.
-  void MeshChanged() { ++mRevision; }
+  void MeshChanged();
   ColliderShape Shape() const override { return ColliderShape::Mesh; }
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
+#include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
@@ -61,6 +63,19 @@ void NearFilter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+int LayerOf(const btCollisionObject* o);
+
+// Broadphase pairs: the groups (what moves against what), then the layer table.
+struct LayerFilter : btOverlapFilterCallback {
+  const PhysicsSettings* settings = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    return settings->LayersCollide(LayerOf(static_cast<const btCollisionObject*>(p0->m_clientObject)),
+                                   LayerOf(static_cast<const btCollisionObject*>(p1->m_clientObject)));
+  }
+};
+
 Rigidbody* NearestRigidbody(const Collider& c) {
   for (const SceneObject* o = &c.Object(); o; o = o->Parent()) {
     if (Rigidbody* rb = o->GetComponent<Rigidbody>()) return rb;
@@ -108,6 +123,7 @@ struct BodyState {
   bool kinematic = false;
   float mass = 1.0f;
   uint64_t syncedVersion = 0;
+  Vec3 writtenVelocity{0.0f};  // the velocity last written back to (or taken from) the component
 };
 
 struct ColliderState {
@@ -127,6 +143,11 @@ struct ColliderState {
   bool dynamic = false;
   BodyState* body = nullptr;  // the simulated body this collider is part of
   uint64_t syncedVersion = 0;
+  Transform* transform = nullptr;          // the collider's own
+  ColliderState* nextOnTransform = nullptr;  // the next collider of the same object
+  bool fresh = false;      // queued for a shape check (added, or told of a change)
+  uint64_t movedStep = 0;  // the step whose sync (or the time before it) last moved it
+  bool awake = false;      // active for the solver (it moved lately), listed in the world's awake colliders
   // Inputs the shape was built from.
   Vec4 params{0.0f};
   Vec3 center{0.0f};
@@ -137,6 +158,9 @@ struct ColliderState {
 };
 
 namespace {
+
+// The layer an object had when it joined the broadphase (kept in its third user index).
+int LayerOf(const btCollisionObject* o) { return o->getUserIndex3(); }
 
 bool IgnoresEachOther(const btCollisionObject* body, const btCollisionObject* other) {
   if (body->getUserIndex() != kTagBody) return false;
@@ -156,8 +180,16 @@ bool IgnoresEachOther(const btCollisionObject* body, const btCollisionObject* ot
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+struct PhysicsWorld::Impl final : TransformWatcher {
+  // Small pools: only simulated bodies keep manifolds, and a full pool falls back to the heap.
+  // The default pools (4096 entries each) cost a start-up of the program millions of instructions.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -173,12 +205,123 @@ struct PhysicsWorld::Impl {
   };
   using Key = std::pair<uint64_t, uint64_t>;
   std::map<Key, Overlap> overlaps;
-  std::vector<ColliderState*> movers;  // the dynamic colliders, rebuilt when moversDirty
-  bool moversDirty = true;
   bool attachDirty = false;
   bool warnedMesh = false;
+  uint64_t stepCount = 1;     // the step being made, or the next one between steps
+  uint64_t simulatedSteps = 0;
+  size_t sleepers = 0;        // bodies asleep at the end of the last step
+  LayerFilter layerFilter;
+  std::vector<ColliderState*> awakeColliders;  // colliders made active by a move
+  // Change notification instead of a poll: the transforms of colliders and their ancestors are
+  // watched; moved ones queue here, colliders to check for a new shape in `freshQueue`.
+  std::unordered_map<const Transform*, ColliderState*> byTransform;
+  std::vector<Transform*> movedQueue;
+  std::vector<ColliderState*> freshQueue;
 
-  Impl() {
+  void TransformMoved(Transform& t) override { movedQueue.push_back(&t); }
+  void TransformGone(Transform& t) override { movedQueue.erase(std::remove(movedQueue.begin(), movedQueue.end(), &t), movedQueue.end()); }
+
+  // Watches a transform and its ancestors up to the first one already watched.
+  void WatchUp(Transform* t) {
+    for (; t && t->Watcher() != this; t = t->Parent()) t->SetWatcher(this);
+  }
+
+  void Link(ColliderState& s) {
+    s.transform = &s.collider->GetTransform();
+    ColliderState*& head = byTransform[s.transform];
+    s.nextOnTransform = head;
+    head = &s;
+    WatchUp(s.transform);
+    MarkFresh(s);
+  }
+
+  void Unlink(ColliderState& s) {
+    auto it = byTransform.find(s.transform);
+    if (it != byTransform.end()) {
+      ColliderState** p = &it->second;
+      while (*p && *p != &s) p = &(*p)->nextOnTransform;
+      if (*p) *p = s.nextOnTransform;
+      if (!it->second) byTransform.erase(it);
+    }
+    if (s.fresh) freshQueue.erase(std::remove(freshQueue.begin(), freshQueue.end(), &s), freshQueue.end());
+    s.fresh = false;
+  }
+
+  void MarkFresh(ColliderState& s) {
+    if (s.fresh) return;
+    s.fresh = true;
+    freshQueue.push_back(&s);
+  }
+
+  // Carries every collider told of (or under a moved transform) to its pose and shape.
+  // `promote` (physics steps): a static collider that moved becomes dynamic; between steps (ray
+  // casts, controller moves) only dynamic ones follow, and the rest wait for the step.
+  void Drain(bool promote) {
+    if (attachDirty) RefreshAttachments();
+    size_t keptFresh = 0;
+    for (size_t i = 0; i < freshQueue.size(); ++i) {
+      ColliderState* s = freshQueue[i];
+      if (SyncOne(*s, promote)) {
+        freshQueue[keptFresh++] = s;
+      } else {
+        s->fresh = false;
+      }
+    }
+    freshQueue.resize(keptFresh);
+    size_t kept = 0;
+    for (size_t i = 0; i < movedQueue.size(); ++i) {
+      Transform* t = movedQueue[i];
+      if (Visit(*t, promote)) {
+        movedQueue[kept++] = t;  // stays told: seen again at the step
+      } else {
+        t->ClearMoved();
+      }
+    }
+    movedQueue.resize(kept);
+  }
+
+  // True when a static collider under `t` moved and waits for the step.
+  bool Visit(Transform& t, bool promote) {
+    bool waiting = false;
+    if (t.Parent() && t.Parent()->Watcher() != this) WatchUp(t.Parent());  // reparented
+    if (auto it = byTransform.find(&t); it != byTransform.end()) {
+      for (ColliderState* s = it->second; s; s = s->nextOnTransform) waiting = SyncOne(*s, promote) || waiting;
+    }
+    for (Transform* child : t.Children())
+      if (child->Watcher() == this) waiting = Visit(*child, promote) || waiting;
+    return waiting;
+  }
+
+  // A collider moved: active (it wakes the bodies it touches) until a step passes without a move.
+  void NoteMoved(ColliderState& s) {
+    s.movedStep = stepCount;
+    if (s.awake || !s.inWorld) return;
+    s.awake = true;
+    s.object->forceActivationState(ACTIVE_TAG);
+    awakeColliders.push_back(&s);
+  }
+
+  void RestStillColliders() {
+    size_t kept = 0;
+    for (ColliderState* s : awakeColliders) {
+      if (s->movedStep >= stepCount && s->inWorld) {
+        awakeColliders[kept++] = s;
+        continue;
+      }
+      s->awake = false;
+      if (s->inWorld) s->object->forceActivationState(ISLAND_SLEEPING);
+    }
+    awakeColliders.resize(kept);
+  }
+
+  void Forget(ColliderState& s) {
+    if (s.awake) awakeColliders.erase(std::remove(awakeColliders.begin(), awakeColliders.end(), &s), awakeColliders.end());
+    s.awake = false;
+  }
+
+  explicit Impl(const PhysicsSettings& settings) {
+    layerFilter.settings = &settings;
+    world.getPairCache()->setOverlapFilterCallback(&layerFilter);
     dispatcher.setNearCallback(&NearFilter);
     world.setForceUpdateAllAabbs(false);
     world.setGravity(btVector3(0, 0, 0));
@@ -209,6 +352,7 @@ struct PhysicsWorld::Impl {
   void Extract(ColliderState& s) {
     if (s.inWorld) world.removeCollisionObject(s.object.get());
     s.inWorld = false;
+    Forget(s);
   }
 
   void Insert(ColliderState& s) {
@@ -220,8 +364,11 @@ struct PhysicsWorld::Impl {
     flags |= s.group == kGroupStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
     if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
-    o.forceActivationState(s.group == kGroupStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    // Colliders rest until they move: a resting kinematic one lets the bodies touching it sleep.
+    o.forceActivationState(ISLAND_SLEEPING);
+    s.awake = false;
     o.setWorldTransform(PoseOf(s));
+    o.setUserIndex3(s.collider->Object().Layer());
     world.addCollisionObject(&o, s.group, MaskOf(s.group));
     s.inWorld = true;
   }
@@ -315,24 +462,26 @@ struct PhysicsWorld::Impl {
     Insert(s);
   }
 
-  // Carries one collider to its transform's pose. `promote`: a static collider that moved becomes dynamic.
-  void SyncOne(ColliderState& s, bool promote) {
+  // Carries one collider to its transform's pose. `promote`: a static collider that moved becomes
+  // dynamic; without it such a move is left for later (returns true).
+  bool SyncOne(ColliderState& s, bool promote) {
     const Transform& t = s.collider->GetTransform();
     const uint64_t v = t.WorldVersion();
     const bool moved = v != s.syncedVersion;
-    // Cheapest tests first: this runs for every collider every step, and nearly all are unchanged.
     bool shapeChanged = s.collider->center != s.center || (!s.controller && s.collider->isTrigger != s.trigger) ||
                         s.collider->ShapeParams() != s.params;
-    if (!moved && !shapeChanged) return;
+    if (!moved && !shapeChanged) return false;
     if (moved && t.LossyScale() != s.scale) shapeChanged = true;
     bool regroup = false;
     if (moved && !s.dynamic) {
-      if (!promote) return;
+      if (!promote) return true;
       s.dynamic = true;
       s.collider->mMoved = true;
       regroup = true;
     }
     s.syncedVersion = v;
+    // What rested on it may lose its support.
+    if (moved && sleepers > 0 && s.inWorld && !s.trigger && !s.body) WakeAround(*s.object);
     if (shapeChanged) {
       Rebuild(s);
     } else if (regroup) {
@@ -341,30 +490,49 @@ struct PhysicsWorld::Impl {
       s.object->setWorldTransform(PoseOf(s));
       world.updateSingleAabb(s.object.get());
     }
-  }
-
-  void SyncAll(bool promote) {
-    if (attachDirty) RefreshAttachments();
-    if (promote) {
-      for (auto& s : colliders) {
-        const bool wasDynamic = s->dynamic;
-        SyncOne(*s, true);
-        if (s->dynamic != wasDynamic) moversDirty = true;
-      }
-      return;
-    }
-    // Queries between steps only follow colliders that are known to move.
-    if (moversDirty) {
-      movers.clear();
-      for (auto& s : colliders) {
-        if (s->dynamic) movers.push_back(s.get());
-      }
-      moversDirty = false;
-    }
-    for (ColliderState* s : movers) SyncOne(*s, false);
+    if (moved) NoteMoved(s);
+    return false;
   }
 
   // ---- bodies ----
+
+  // Wakes the sleeping bodies whose bounds touch `o`'s (taken before it moves or leaves).
+  void WakeAround(const btCollisionObject& o) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    if (!p) return;
+    const btVector3 grow(0.05f, 0.05f, 0.05f);
+    const btVector3 lo = p->m_aabbMin - grow, hi = p->m_aabbMax + grow;
+    for (auto& b : bodies) {
+      if (!b->body || b->body.get() == &o || b->body->isActive()) continue;
+      const btBroadphaseProxy* q = b->body->getBroadphaseHandle();
+      if (q && TestAabbAgainstAabb2(lo, hi, q->m_aabbMin, q->m_aabbMax)) b->body->activate(true);
+    }
+  }
+
+  bool AnyAwake() const {
+    return std::any_of(bodies.begin(), bodies.end(), [](const auto& b) { return b->body && b->body->isActive(); });
+  }
+
+  // With every body asleep: wakes those a collider that moved in this step (or an awake body) now
+  // reaches. Returns true when the pairs were computed (and nothing has moved since).
+  bool WakeTouched() {
+    world.computeOverlappingPairs();
+    btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+      auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+      if (oa->getUserIndex() != kTagBody) std::swap(oa, ob);
+      if (oa->getUserIndex() != kTagBody || oa->isActive()) continue;
+      bool wake = false;
+      if (ob->getUserIndex() == kTagBody) {
+        wake = ob->isActive();
+      } else if (const ColliderState* c = StateOf(ob)) {
+        wake = c->movedStep == stepCount && !c->trigger && ob->hasContactResponse();
+      }
+      if (wake && !IgnoresEachOther(oa, ob) && !IgnoresEachOther(ob, oa)) oa->activate(true);
+    }
+    return true;
+  }
 
   static btTransform BodyPose(const Rigidbody& rb) {
     const Transform& t = rb.GetTransform();
@@ -403,15 +571,15 @@ struct PhysicsWorld::Impl {
     b.body->setInterpolationWorldTransform(pose);
     b.body->setUserIndex(kTagBody);
     b.body->setUserPointer(&b);
+    b.body->setUserIndex3(b.rb->Object().Layer());
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    b.body->forceActivationState(DISABLE_DEACTIVATION);
     world.addRigidBody(b.body.get(), kGroupBody, MaskOf(kGroupBody));
     b.body->setLinearVelocity(ToBt(b.rb->velocity));
+    b.writtenVelocity = b.rb->velocity;
   }
 
   void RefreshAttachments() {
     attachDirty = false;
-    moversDirty = true;
     for (auto& s : colliders) {
       Rigidbody* rb = NearestRigidbody(*s->collider);
       BodyState* body = (rb && rb->mState && !rb->isKinematic) ? rb->mState : nullptr;
@@ -445,18 +613,22 @@ struct PhysicsWorld::Impl {
       }
       btRigidBody& body = *b.body;
       if (rb.GetTransform().WorldVersion() != b.syncedVersion) {
+        if (sleepers > 0) WakeAround(body);  // what rested on it
         const btTransform pose = BodyPose(rb);
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
         world.updateSingleAabb(&body);
         b.syncedVersion = rb.GetTransform().WorldVersion();
+        body.activate(true);
       }
+      if (rb.mPendingForce != Vec3(0.0f) || rb.velocity != b.writtenVelocity) body.activate(true);
       if (mass != b.mass) {
         b.mass = mass;
         btVector3 inertia(0, 0, 0);
         b.compound->calculateLocalInertia(mass, inertia);
         body.setMassProps(mass, inertia);
         body.updateInertiaTensor();
+        body.activate(true);
       }
       body.setGravity(ToBt(g));
       body.setLinearVelocity(ToBt(rb.velocity));
@@ -465,15 +637,20 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  void WriteBackBodies() {
-    for (auto& bp : bodies) {
-      BodyState& b = *bp;
+  // `awake`: by body, whether it was awake when the step began (a body that fell asleep in it moved too).
+  void WriteBackBodies(const std::vector<char>& awake) {
+    sleepers = 0;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      BodyState& b = *bodies[i];
       if (!b.body || b.kinematic || !b.rb->IsActiveAndEnabled()) continue;
+      if (!b.body->isActive()) ++sleepers;
+      if (!awake[i] && !b.body->isActive()) continue;
       const btTransform& pose = b.body->getWorldTransform();
       Transform& t = b.rb->GetTransform();
       t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
       b.syncedVersion = t.WorldVersion();
       b.rb->velocity = FromBt(b.body->getLinearVelocity());
+      b.writtenVelocity = b.rb->velocity;
     }
   }
 
@@ -497,8 +674,8 @@ struct PhysicsWorld::Impl {
     Ref<Collider> b;
   };
 
-  void UpdateTriggers(float slop) {
-    world.computeOverlappingPairs();
+  void UpdateTriggers(float slop, const PhysicsSettings& settings, bool pairsFresh) {
+    if (!pairsFresh) world.computeOverlappingPairs();
     // The overlaps are updated in place (no map rebuilt every step): each touching pair is marked
     // seen, pairs not seen again end.
     for (auto& [key, ov] : overlaps) ov.seen = false;
@@ -512,7 +689,10 @@ struct PhysicsWorld::Impl {
       // Colliders of one object or of one simulated body never report each other. A trigger riding
       // under its carrier does report the carrier's own colliders (handlers filter by tag), so an
       // overlap stays continuous when the hierarchy changes (the player getting into a car).
-      if (&a->collider->Object() == &b->collider->Object() || (a->body && a->body == b->body)) continue;
+      const SceneObject& objectA = a->collider->Object();
+      const SceneObject& objectB = b->collider->Object();
+      if (&objectA == &objectB || (a->body && a->body == b->body)) continue;
+      if (!settings.LayersCollide(objectA.Layer(), objectB.Layer())) continue;  // a layer changed since the pair began
       OverlapTest test;
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
@@ -555,7 +735,39 @@ struct PhysicsWorld::Impl {
 
 // ---- public ----
 
-PhysicsWorld::PhysicsWorld(World& world) : mWorld(world), mImpl(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(World& world) : mWorld(world), mImpl(std::make_unique<Impl>(mSettings)) {
+  LoadLayerTable(Content::Root() + "/physics.json", mSettings);
+}
+
+bool PhysicsWorld::LoadLayerTable(const std::string& file, PhysicsSettings& settings) {
+  std::ifstream in(file);
+  if (!in) return false;  // no table: every layer meets every layer
+  Json j;
+  try {
+    j = Json::parse(in, nullptr, true, true);
+  } catch (const Json::exception& e) {
+    LogError(file + ": " + e.what());
+    return false;
+  }
+  const auto rows = j.is_object() ? j.find("layerCollisions") : j.end();
+  if (!j.is_object() || rows == j.end() || !rows->is_object()) {
+    LogError(file + ": expected {\"layerCollisions\": {\"Layer\": [\"Layer\", ...]}}");
+    return false;
+  }
+  for (const auto& [name, meets] : rows->items()) {
+    if (!meets.is_array()) {
+      LogError(file + ": the layers \"" + name + "\" meets must be a list of names");
+      continue;
+    }
+    uint32_t mask = 0;
+    for (const Json& other : meets) {
+      if (other.is_string()) mask |= 1u << Layers::Register(other.get<std::string>());
+    }
+    const int layer = Layers::Register(name);
+    for (int l = 0; l < 32; ++l) settings.SetLayerCollision(layer, l, ((mask >> l) & 1u) != 0);
+  }
+  return true;
+}
 
 PhysicsWorld::~PhysicsWorld() {
   // Normally empty: the world unloads every object before its systems go.
@@ -566,13 +778,30 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& s : mImpl->colliders) {
     mImpl->Extract(*s);
     s->collider->mState = nullptr;
+    for (Transform* t = s->transform; t && t->Watcher() == mImpl.get(); t = t->Parent()) t->SetWatcher(nullptr);
   }
 }
 
 size_t PhysicsWorld::ColliderCount() const { return mImpl->colliders.size(); }
 size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.size(); }
 
+size_t PhysicsWorld::BodyCount() const {
+  return size_t(std::count_if(mImpl->bodies.begin(), mImpl->bodies.end(), [](const auto& b) { return b->body != nullptr; }));
+}
+
+size_t PhysicsWorld::SleepingBodyCount() const {
+  return size_t(std::count_if(mImpl->bodies.begin(), mImpl->bodies.end(), [](const auto& b) { return b->body && !b->body->isActive(); }));
+}
+
+uint64_t PhysicsWorld::SimulatedSteps() const { return mImpl->simulatedSteps; }
+
+bool Rigidbody::IsSleeping() const { return mState && mState->body && !mState->body->isActive(); }
+
 bool PhysicsWorld::IsDynamic(const Collider& c) const { return c.mState && c.mState->dynamic; }
+
+void PhysicsWorld::NoteShapeChanged(Collider& c) {
+  if (c.mState) mImpl->MarkFresh(*c.mState);
+}
 
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.mState) return;
@@ -589,9 +818,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
   s.dynamic = c.mMoved || rb || HasController(c);
   s.syncedVersion = c.GetTransform().WorldVersion();
   c.mState = &s;
-  mImpl->moversDirty = true;
   s.index = mImpl->colliders.size();
   mImpl->colliders.push_back(std::move(st));
+  mImpl->Link(s);
   mImpl->BuildShape(s);
   if (s.shape) s.object->setCollisionShape(s.shape.get());
   mImpl->Insert(s);
@@ -614,10 +843,11 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     }
   }
   BodyState* body = s->body;
+  if (mImpl->sleepers > 0 && s->inWorld && !s->trigger) mImpl->WakeAround(*s->object);  // a support leaves
   if (body) mImpl->TearDownBody(*body);
   mImpl->Extract(*s);
+  mImpl->Unlink(*s);
   c.mState = nullptr;
-  mImpl->moversDirty = true;
   auto& v = mImpl->colliders;
   std::unique_ptr<ColliderState> owned = std::move(v[s->index]);
   if (s->index + 1 != v.size()) {
@@ -648,6 +878,7 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
 void PhysicsWorld::RemoveBody(Rigidbody& b) {
   BodyState* st = b.mState;
   if (!st) return;
+  if (mImpl->sleepers > 0 && st->body) mImpl->WakeAround(*st->body);
   mImpl->TearDownBody(*st);
   for (auto& s : mImpl->colliders) {
     if (s->body == st) {
@@ -661,23 +892,37 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
   mImpl->attachDirty = true;
 }
 
-void PhysicsWorld::SyncTransforms() { mImpl->SyncAll(true); }
+void PhysicsWorld::SyncTransforms() { mImpl->Drain(true); }
 
 void PhysicsWorld::OnPhysicsStep(World& /*world*/, float stepSeconds) {
   Impl& m = *mImpl;
   for (auto& b : m.bodies) {
     if (b->kinematic != b->rb->isKinematic) m.attachDirty = true;
   }
-  m.SyncAll(true);
+  m.RestStillColliders();
+  m.Drain(true);
   m.PrepareBodies(stepSeconds, mSettings.gravity);
-  // The solver walks every object; with no simulated body there is nothing for it to do.
-  const bool simulating = std::any_of(m.bodies.begin(), m.bodies.end(), [](const auto& b) { return b->body != nullptr; });
-  if (simulating) {
-    m.world.stepSimulation(stepSeconds, 0, stepSeconds);
-    m.WriteBackBodies();
-    m.SyncAll(true);
+  // The solver walks every object; with no simulated body awake there is nothing for it to do.
+  bool pairsFresh = false;
+  const bool anyBody = std::any_of(m.bodies.begin(), m.bodies.end(), [](const auto& b) { return b->body != nullptr; });
+  bool simulating = anyBody && m.AnyAwake();
+  if (anyBody && !simulating) {
+    pairsFresh = m.WakeTouched();
+    simulating = m.AnyAwake();
   }
-  m.UpdateTriggers(mSettings.triggerContactSlop);
+  if (simulating) {
+    std::vector<char> awake(m.bodies.size());
+    for (size_t i = 0; i < m.bodies.size(); ++i) awake[i] = m.bodies[i]->body && m.bodies[i]->body->isActive();
+    m.world.stepSimulation(stepSeconds, 0, stepSeconds);
+    ++m.simulatedSteps;
+    m.WriteBackBodies(awake);
+    m.Drain(true);
+    pairsFresh = false;
+  } else if (!anyBody) {
+    m.sleepers = 0;
+  }
+  m.UpdateTriggers(mSettings.triggerContactSlop, mSettings, pairsFresh);
+  ++m.stepCount;
 }
 
 // ---- ray casts ----
@@ -780,7 +1025,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return out;
   if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, true});
-  mImpl->SyncAll(false);
+  mImpl->Drain(false);
   RayQuery q(origin, layerMask, triggers, true);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
   for (const RayQuery::Hit& h : q.hits) out.push_back(MakeHit(h, origin, d, dist));
@@ -795,7 +1040,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   float dist = 0.0f;
   if (!PrepareRay(direction, maxDistance, mSettings.maxRayDistance, d, dist)) return false;
   if (mRayObserver) mRayObserver({origin, d, dist, layerMask, triggers, false});
-  mImpl->SyncAll(false);
+  mImpl->Drain(false);
   RayQuery q(origin, layerMask, triggers, false);
   mImpl->world.rayTest(q.from, ToBt(origin + d * dist), q);
   if (q.hits.empty()) return false;
@@ -866,7 +1111,7 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
   ColliderState* s = cc.mState;
   if (!s || !cc.IsActiveAndEnabled()) return CollidedNone;
   Impl& m = *mImpl;
-  m.SyncAll(false);
+  m.Drain(false);
   if (!s->shape || !s->sweepShape) return CollidedNone;
   Transform& t = cc.GetTransform();
   const btVector3 start = ToBt(t.TransformPoint(cc.center));
@@ -978,6 +1223,7 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
   s->object->setWorldTransform(Impl::PoseOf(*s));
   if (s->inWorld) m.world.updateSingleAabb(s->object.get());
   s->syncedVersion = t.WorldVersion();
+  if (moved != Vec3(0.0f)) m.NoteMoved(*s);
   cc.velocity = Time::deltaTime > 0.0f ? moved / Time::deltaTime : Vec3(0.0f);
   cc.isGrounded = (flags & CollidedBelow) != 0;
   cc.mFlags = flags;

@@ -5,16 +5,24 @@
 ///
 /// Each physics step (OnPhysicsStep, after every FixedUpdate):
 ///  1. colliders whose transform changed are carried to the new pose (a teleport: no sweep, no
-///     trigger events on the way); a static collider that moved becomes dynamic for good;
+///     trigger events on the way); a static collider that moved becomes dynamic for good. The
+///     transforms tell the world of their moves (TransformWatcher): nothing is polled;
 ///  2. simulated rigid bodies take their velocity and pending forces and the world is stepped;
+///     bodies at rest fall asleep (the collision library's own thresholds) and the world is not
+///     stepped while every body sleeps; a body wakes when its transform is set, a force or a new
+///     velocity is given, a moving collider or an awake body reaches it, or what it rests on is
+///     removed or moved;
 ///  3. simulated bodies write their pose and velocity back to the transform;
 ///  4. trigger overlaps are recomputed exactly and enter/exit events go to every component of both
 ///     objects, after the whole step was computed. Handlers may destroy, create, enable and disable
 ///     objects: each event re-checks that both colliders still take part.
 /// A collider that leaves the world (disabled, deactivated, destroyed) ends its overlaps at once
 /// with exit events to the surviving side.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
@@ -36,6 +44,29 @@ struct PhysicsSettings {
   float maxRayDistance = 100000.0f;   ///< Longer (or infinite) ray casts are cut to this, metres.
   /// Deeper than this (metres) counts as overlapping for triggers; boxes merely touching do not.
   float triggerContactSlop = 0.0f;
+  /// Per layer (0..31), the layers its colliders meet in the step: trigger overlaps and simulated
+  /// bodies' contacts. Symmetric; every layer meets every layer by default. Ray casts and
+  /// controller moves do not use it (they have their own masks). Set it before the scene loads:
+  /// pairs that already touch keep their broadphase pair, though their trigger events follow
+  /// the table at once.
+  std::array<uint32_t, 32> layerCollisionMasks = AllLayers();
+
+  /// Lets colliders of layers `a` and `b` meet (or not), both ways. Layers outside 0..31 are ignored.
+  void SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    const uint32_t ba = 1u << a, bb = 1u << b;
+    layerCollisionMasks[size_t(a)] = collide ? (layerCollisionMasks[size_t(a)] | bb) : (layerCollisionMasks[size_t(a)] & ~bb);
+    layerCollisionMasks[size_t(b)] = collide ? (layerCollisionMasks[size_t(b)] | ba) : (layerCollisionMasks[size_t(b)] & ~ba);
+  }
+  /// True when colliders of layers `a` and `b` (0..31) meet.
+  bool LayersCollide(int a, int b) const { return ((layerCollisionMasks[size_t(a & 31)] >> (b & 31)) & 1u) != 0; }
+
+ private:
+  static std::array<uint32_t, 32> AllLayers() {
+    std::array<uint32_t, 32> m{};
+    m.fill(~0u);
+    return m;
+  }
 };
 
 class PhysicsWorld : public EngineSystem {
@@ -47,6 +78,12 @@ class PhysicsWorld : public EngineSystem {
 
   /// Tunables; change between frames.
   PhysicsSettings& Settings() { return mSettings; }
+
+  /// Reads a layer table into `settings`: {"layerCollisions": {"Layer": ["Layer", ...]}} gives each
+  /// listed layer exactly the layers it meets (names are registered as layers). The world reads
+  /// <content>/physics.json when it is made. False (with a message for a malformed file) when
+  /// nothing was read.
+  static bool LoadLayerTable(const std::string& file, PhysicsSettings& settings);
 
   /// Closest hit of a ray; see Physics::Raycast. Dynamic colliders moved since the last step are
   /// synced first, so a ray sees poses set earlier in the frame.
@@ -77,6 +114,11 @@ class PhysicsWorld : public EngineSystem {
   size_t ColliderCount() const;
   /// Number of trigger overlaps currently reported (pairs that had an enter and no exit yet).
   size_t OverlapCount() const;
+  /// Simulated bodies in the world and how many of them sleep now.
+  size_t BodyCount() const;
+  size_t SleepingBodyCount() const;
+  /// World steps (simulation of the bodies) made so far; a step with every body asleep makes none.
+  uint64_t SimulatedSteps() const;
 
   void OnPhysicsStep(World& world, float stepSeconds) override;
 
@@ -87,6 +129,7 @@ class PhysicsWorld : public EngineSystem {
   void RemoveBody(Rigidbody& b);
   uint32_t MoveController(CharacterController& cc, const Vec3& delta);
   bool IsDynamic(const Collider& c) const;
+  void NoteShapeChanged(Collider& c);
 
   struct Impl;
 

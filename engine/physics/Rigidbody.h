@@ -29,6 +29,9 @@ class Rigidbody : public Component {
   void AddForce(const Vec3& force);
   /// Sum of forces waiting for the next step, newtons.
   const Vec3& PendingForce() const { return mPendingForce; }
+  /// True while the simulation lets it sleep (at rest, not stepped); false when kinematic or not
+  /// simulated. Setting its transform or velocity, a force, or a contact wakes it.
+  bool IsSleeping() const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -89,6 +89,9 @@ inline constexpr std::string_view Spawn = "Spawn";                    // the spa
 
 namespace Layers {
 inline constexpr std::string_view IgnoreRaycast = "Ignore Raycast";  // skipped by every ray cast of the game
+// The player's spawn sphere meets only spawn points (the table is content/physics.json).
+inline constexpr std::string_view SpawnSphere = "Spawn Sphere";
+inline constexpr std::string_view SpawnPoint = "Spawn Point";  // car spawn points, parking spots, people's spawn points
 }  // namespace Layers
 
 namespace Animations {

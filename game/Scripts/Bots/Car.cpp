@@ -158,7 +158,12 @@ void Car::RunState() {
   }
 }
 
-void Car::StopInPlace() { _TeleporteT(GetTransform().Position()); }
+// The first frame of a stop stops the car where it stands; later frames leave the stopped agent in
+// the crowd as it is (a stopped agent the crowd has not placed yet joins where its object stands).
+void Car::StopInPlace() {
+  if (NavMeshAgent* agent = _NavMeshAgent.Get(); agent && agent->isStopped) return;
+  _TeleporteT(GetTransform().Position());
+}
 
 void Car::Resume() {
   if (NavMeshAgent* agent = _NavMeshAgent.Get()) agent->SetDestination(_PointGo);

@@ -218,6 +218,12 @@ void People::SetDestination(const Vec3& target) {
   if (NavMeshAgent* agent = _NavMeshAgent.Get()) agent->SetDestination(target);
 }
 
+// Stops where it stands once; a person already standing stays in the crowd as it is.
+void People::StopInPlace() {
+  if (NavMeshAgent* agent = _NavMeshAgent.Get(); agent && agent->IsActiveAndEnabled() && agent->isStopped) return;
+  _TeleporteT(GetTransform().Position());
+}
+
 void People::_TeleporteT(const Vec3& PosTeleport) {
   if (NavMeshAgent* agent = _NavMeshAgent.Get(); agent && agent->IsActiveAndEnabled()) {
     agent->isStopped = true;

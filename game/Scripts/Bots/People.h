@@ -56,7 +56,7 @@ class People : public cc::Component {
   void SetAnimate(const std::string& AnimT);
   void _TeleporteT(const cc::Vec3& PosTeleport);
   void _SpawnMoney();
-  void StopInPlace() { _TeleporteT(GetTransform().Position()); }
+  void StopInPlace();
   void SetDestination(const cc::Vec3& target);
   void RunState();
   void Engage(cc::SceneObject& target);

@@ -7,6 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "Scripts/Catalogue.h"
 #include "Scripts/Game/CityGenerator.h"
 #include "Scripts/Game/SpawnPeoples.h"
 #include "Scripts/Game/SpawnPeoplesController.h"
@@ -63,6 +64,7 @@ int Place(CityGenerator& city, SceneObject& plots, const Settings& settings) {
         if (city.IsClear(at.x, at.z, 1.0f) || OnStreet(city, at)) continue;
         SceneObject& point = world.CreateObject("PeopleSpawn" + std::to_string(++made), &group);
         point.GetTransform().SetPosition(at);
+        point.SetLayer(cc::Layers::Register(Catalogue::Layers::SpawnPoint));
         auto* trigger = point.AddComponent<BoxCollider>();
         trigger->isTrigger = true;
         trigger->size = size;

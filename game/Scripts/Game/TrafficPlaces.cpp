@@ -6,6 +6,7 @@
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
 #include "Scripts/Game/AlwaysSpawnCar.h"
+#include "Scripts/Catalogue.h"
 #include "Scripts/Game/CityGenerator.h"
 #include "Scripts/Game/SpawnCars.h"
 #include "Scripts/Game/SpawnCarsController.h"
@@ -18,6 +19,7 @@ namespace {
 SceneObject& MakeVolume(World& world, SceneObject& parent, const std::string& name, Vec3 at) {
   SceneObject& o = world.CreateObject(name, &parent);
   o.GetTransform().SetPosition(at);
+  o.SetLayer(cc::Layers::Register(Catalogue::Layers::SpawnPoint));
   auto* box = o.AddComponent<BoxCollider>();
   box->isTrigger = true;
   box->size = Vec3(kTriggerSize);

@@ -126,20 +126,23 @@ std::vector<Layer> Burger() {
   };
 }
 
+// Each icon's name is known from program start; its pixels are drawn the first time a screen shows it.
 void RegisterAll() {
   static bool done = false;
   if (done) return;
   done = true;
-  const std::pair<const char*, std::vector<Layer>> icons[] = {
-      {"Items/AK12", Rifle()}, {"Items/MP5", Smg()}, {"Items/F1", Grenade()}, {"Items/Bananas", Bunch()}, {"Items/Hamburger", Burger()},
+  using Recipe = std::vector<Layer> (*)();
+  const std::pair<const char*, Recipe> icons[] = {
+      {"Items/AK12", &Rifle}, {"Items/MP5", &Smg}, {"Items/F1", &Grenade}, {"Items/Bananas", &Bunch}, {"Items/Hamburger", &Burger},
   };
   ImageRegistry& reg = ImageRegistry::Instance();
-  for (const auto& [name, layers] : icons) {
-    if (!reg.FindByName(name)) reg.Add(Paint(name, layers));
+  for (const auto& [name, recipe] : icons) {
+    if (reg.FindByName(name)) continue;
+    reg.AddOnFirstUse(name, [name = std::string(name), recipe](Image& out) { out = Paint(name, recipe()); });
   }
 }
 
-// Drawn when the program starts, so the sprite names resolve from the first frame.
+// Registered (not drawn) when the program starts, so the sprite names resolve from the first frame.
 [[maybe_unused]] const bool kRegistered = (RegisterAll(), true);
 
 }  // namespace

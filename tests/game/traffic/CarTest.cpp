@@ -248,5 +248,38 @@ INSTANTIATE_TEST_SUITE_P(Car, OffRoadTest, ::testing::Values(OffRoadCase{11.0f, 
                                                               OffRoadCase{30.0f, false}),
                          [](const ::testing::TestParamInfo<OffRoadCase>& i) { return "x" + std::to_string(int(i.param.x)); });
 
+// Crowd joins and leaves counted from the navigation system's crowd observer.
+struct CrowdChurn {
+  int added = 0, removed = 0;
+  void Watch(cc::World& w) {
+    w.GetSystem<cc::NavigationSystem>().SetCrowdObserver([this](const cc::NavigationSystem::CrowdCall& call) {
+      if (call.kind == cc::NavigationSystem::CrowdCall::AddAgent) ++added;
+      if (call.kind == cc::NavigationSystem::CrowdCall::RemoveAgent) ++removed;
+    });
+  }
+};
+
+// Standing still (parked, or yielding for two seconds) keeps the agent in the crowd where it is:
+// no leave and join again every frame.
+TEST_F(TrafficTest, parkedAndYieldingCars_should_stayInTheCrowdWhileTheyStand) {
+  BuildRoad(false);
+  SpawnCarsController& registry = MakeRegistry({{0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, -50.0f}});
+  Car& parked = MakeParkedCar({3.0f, 0.0f, -20.0f});
+  Car& yielding = MakeCar({0.0f, 0.0f, 0.0f}, 16, &registry);
+  Step(10);
+  ASSERT_TRUE(parked._NavMeshAgent->isOnNavMesh());
+  yielding._State = 1;
+  yielding._State1_Timer = 1.5f;
+  CrowdChurn churn;
+  churn.Watch(world);
+  Step(60);
+  EXPECT_EQ(parked._State, 3);
+  EXPECT_EQ(yielding._State, 1);
+  EXPECT_LE(churn.added, 1) << "the yielding car stops once";
+  EXPECT_EQ(churn.removed, churn.added);
+  world.GetSystem<cc::NavigationSystem>().SetCrowdObserver({});
+  EXPECT_LT(cc::Distance(parked.GetTransform().Position(), {3.0f, 0.0f, -20.0f}), 0.5f);
+}
+
 }  // namespace
 }  // namespace traffic_test
