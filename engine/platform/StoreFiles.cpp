@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -59,9 +60,10 @@ struct SharedLock {
   int users = 0;
 };
 
+// Never destroyed: the process-wide store releases its lock during exit, after other statics.
 std::map<std::string, SharedLock>& Locks() {
-  static std::map<std::string, SharedLock> locks;
-  return locks;
+  static auto* locks = new std::map<std::string, SharedLock>;
+  return *locks;
 }
 
 }  // namespace
@@ -151,19 +153,28 @@ StoreLock::Result StoreLock::Acquire(const std::filesystem::path& store, std::st
     return Result::Held;
   }
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
-  if (fd < 0) fd = ::open(lockFile.c_str(), O_RDONLY | kFlags);  // a lock file we may not write
-  if (fd < 0) {
-    mErrno = errno;
-    error = std::strerror(mErrno);
-    return Result::Unavailable;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    mErrno = 0;
-    error = "the lock file is not a regular file";
-    return Result::Unavailable;
+  int fd = -1;
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+    fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+    if (fd < 0) fd = ::open(lockFile.c_str(), O_RDONLY | kFlags);  // a lock file we may not write
+    if (fd < 0) {
+      mErrno = errno;
+      if (mErrno != ELOOP || attempt > 0) {
+        error = std::strerror(mErrno);
+        return Result::Unavailable;
+      }
+    }
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) break;
+    // A link, FIFO or folder in the lock file's place: set aside once, then a fresh lock file.
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    const std::string aside = lockFile.string() + ".damaged-" + std::to_string(::getpid());
+    if (attempt > 0 || std::rename(lockFile.c_str(), aside.c_str()) != 0) {
+      mErrno = 0;
+      error = "the lock file is not a regular file and cannot be moved aside";
+      return Result::Unavailable;
+    }
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int code = errno;

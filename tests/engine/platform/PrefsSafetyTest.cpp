@@ -76,6 +76,7 @@ class PrefsNotAFile : public PrefsSafety, public ::testing::WithParamInterface<N
 TEST_P(PrefsNotAFile, open_should_moveItAsideInBoundedTimeAndStartFresh) {
   if (*GetParam().suffix != '\0') Prefs(mFile).SetInt("_Money", 1);
   const fs::path odd = mFile.string() + GetParam().suffix;
+  fs::remove(odd);  // a lock file stays when the store closes
   GetParam().make(odd);
   const fs::path log = mDir / "log.txt";
   const auto code = InChild(
@@ -87,7 +88,9 @@ TEST_P(PrefsNotAFile, open_should_moveItAsideInBoundedTimeAndStartFresh) {
       10.0, log);
   ASSERT_TRUE(code.has_value()) << "the store never opened";
   EXPECT_EQ(*code, 0) << ReadAll(log);
-  EXPECT_NE(ReadAll(log).find("not a store file"), std::string::npos) << ReadAll(log);
+  if (std::string(GetParam().suffix) != ".lock") {
+    EXPECT_NE(ReadAll(log).find("not a store file"), std::string::npos) << ReadAll(log);
+  }
   EXPECT_EQ(CountWithPrefix(mDir.Path(), odd.filename().string() + ".damaged-"), 1);
   EXPECT_EQ(Prefs(mFile).GetInt("_TaskID"), 3);
 }
@@ -105,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PrefsNotAFile,
                                            NotAFileCase{"StoreIsAFolder", "", MakeFolder},
                                            NotAFileCase{"StoreLinksToAFifo", "", MakeLinkToFifo},
                                            NotAFileCase{"LogIsAFifo", "-wal", MakeFifo},
-                                           NotAFileCase{"IndexIsAFifo", "-shm", MakeFifo}),
+                                           NotAFileCase{"IndexIsAFifo", "-shm", MakeFifo},
+                                           NotAFileCase{"LockIsAFifo", ".lock", MakeFifo},
+                                           NotAFileCase{"LockIsAFolder", ".lock", MakeFolder}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- two copies of the game on one store --------------------------------------------------------
