@@ -1,6 +1,7 @@
 #include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -358,8 +359,57 @@ Prefs::OpenResult Prefs::OpenFile(bool quiet, std::string& error) {
     if (result != OpenResult::Ok && mOtherCopy) error = "another copy of the game is using it, and it cannot be read: " + readError;
   }
   if (result != OpenResult::Ok && error.empty()) error = mProblemText;
-  if (result == OpenResult::Ok) mFile = file;
+  if (result == OpenResult::Ok) {
+    mFile = file;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+      mFileDevice = uint64_t(st.st_dev);
+      mFileInode = uint64_t(st.st_ino);
+    }
+  }
   return result;
+}
+
+// False when the open file is no longer at its path (it or its folder was removed during play):
+// writes would go to a file nobody will read again.
+bool Prefs::StillInPlace() const {
+  if (mFile.empty() || mDb == nullptr) return true;
+  struct stat st {};
+  if (::stat(mFile.c_str(), &st) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return uint64_t(st.st_dev) == mFileDevice && uint64_t(st.st_ino) == mFileInode;
+}
+
+// The vanished file can still be read through the open connection: every value it holds joins
+// the unsaved ones, and the store is made again at its path (folder included) to take them.
+void Prefs::RecoverVanishedFile() {
+  sqlite3_stmt* rows = nullptr;
+  int kept = 0;
+  if (mHasSums && sqlite3_prepare_v2(mDb, "SELECT key, type, value, sum FROM prefs", -1, &rows, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+      const std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(rows, 0)));
+      const int type = sqlite3_column_int(rows, 1);
+      int64_t integer = 0;
+      double real = 0;
+      std::string text;
+      if (mPending.count(key) || !ReadColumn(rows, type, 2, integer, real, text) ||
+          !SumMatches(rows, key, type, 2, integer, real, text)) {
+        continue;
+      }
+      if (type == kTypeInt) mPending.emplace(key, Value(int(integer)));
+      else if (type == kTypeFloat) mPending.emplace(key, Value(real));
+      else mPending.emplace(key, Value(std::move(text)));
+      ++kept;
+    }
+  }
+  sqlite3_finalize(rows);
+  LogWarning("prefs: the store file " + mTarget.string() + " was removed during play; it is made again with the " +
+             std::to_string(kept) + " value(s) it held and those of this session");
+  CloseConnection();
+  mFile.clear();
+  mLock.Release();  // the lock file went with it: take a fresh one
+  std::string error;
+  if (OpenFile(true, error) != OpenResult::Ok && mProblem == StoreProblem::None) SetProblem(StoreProblem::Other, error);
 }
 
 std::filesystem::path Prefs::AsideName(const std::filesystem::path& file, const char* why) const {
@@ -740,6 +790,7 @@ void Prefs::Write(std::string_view key, std::optional<Value> value) {
 bool Prefs::Flush() {
   if (mPending.empty()) return true;
   mLastTry = std::chrono::steady_clock::now();
+  if (!mReadOnly && !StillInPlace()) RecoverVanishedFile();
   if (!mTarget.empty() && !ReopenForWriting()) {
     if (mProblem == StoreProblem::None) SetProblem(mDb == nullptr ? StoreProblem::Other : StoreProblem::ReadOnly,
                                                    "the file cannot be opened");

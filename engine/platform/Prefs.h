@@ -161,6 +161,8 @@ class Prefs {
   void SetProblemFromCode(int rc);
   OpenResult OpenFile(bool quiet, std::string& error);
   bool ReopenForWriting();
+  bool StillInPlace() const;
+  void RecoverVanishedFile();
   void FlushBeforeClosing();
   void CloseConnection();
   void OpenMemory();
@@ -184,6 +186,7 @@ class Prefs {
   bool mHasSums = false;          ///< the table has the checksum column
   bool mOtherCopy = false;        ///< another copy of the game holds the store: never write it
   StoreLock mLock;                ///< held while this process may write the store
+  uint64_t mFileDevice = 0, mFileInode = 0;  ///< identity of the open file, to notice its removal
   StoreProblem mProblem = StoreProblem::None;
   std::string mProblemText;
   bool mWriteFailed = false;      ///< a write failed since Open()

@@ -402,5 +402,38 @@ TEST_F(PrefsSafety, lockedAndMissingFolder_should_sayWhich) {
   EXPECT_EQ(log.find("read-only"), std::string::npos) << log;
 }
 
+// The store's folder is removed while the game plays: the next write makes it again with every
+// value, or, where it cannot be made, says the folder is missing and keeps the values waiting.
+TEST_F(PrefsSafety, folderRemovedDuringPlay_should_beMadeAgainWithEveryValue) {
+  const fs::path dir = mDir / "data";
+  const fs::path file = dir / "prefs.sqlite3";
+  ::testing::internal::CaptureStderr();
+  {
+    Prefs prefs(file);
+    prefs.SetInt("_TaskID", 3);
+    prefs.SetString("_BackPack", "0:1;");
+    fs::remove_all(dir);
+    prefs.SetInt("_Money", 40);
+    EXPECT_TRUE(prefs.IsDurable("_Money"));
+    EXPECT_EQ(Prefs(file).GetInt("_TaskID"), 3) << "the earlier values are in the new file too";
+
+    fs::remove_all(dir);
+    std::ofstream(dir) << "a file where the folder was";
+    prefs.SetInt("_Money", 50);
+    EXPECT_EQ(prefs.Problem(), StoreProblem::MissingFolder);
+    EXPECT_TRUE(prefs.SavingFails());
+    EXPECT_EQ(prefs.GetInt("_TaskID"), 3);
+    fs::remove(dir);
+    EXPECT_TRUE(prefs.Flush());
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("was removed during play"), std::string::npos) << log;
+  EXPECT_NE(log.find("its folder is missing"), std::string::npos) << log;
+  Prefs reopened(file);
+  EXPECT_EQ(reopened.GetInt("_Money"), 50);
+  EXPECT_EQ(reopened.GetInt("_TaskID"), 3);
+  EXPECT_EQ(reopened.GetString("_BackPack"), "0:1;");
+}
+
 }  // namespace
 }  // namespace cc
