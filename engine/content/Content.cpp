@@ -55,12 +55,17 @@ std::string Place(const std::string& text, size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
-// The parser's own words without its prefix ("[json.exception...] parse error at ...: ").
+// The parser's own words without its prefix ("[json.exception...] parse error at ...: ") and without
+// the bytes it read ("; last read: '...'"): a message never echoes what a file holds.
 std::string Reason(const std::string& what) {
   const size_t bracket = what.find("] ");
   std::string reason = bracket == std::string::npos ? what : what.substr(bracket + 2);
   if (reason.rfind("parse error", 0) == 0) {
     if (const size_t colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+  }
+  if (const size_t read = reason.find("; last read: '"); read != std::string::npos) {
+    const size_t expected = reason.rfind("'; expected ");
+    reason.erase(read, expected != std::string::npos && expected >= read ? expected + 1 - read : std::string::npos);
   }
   return reason;
 }
@@ -108,18 +113,29 @@ struct BuildBudget {
   std::vector<std::string> selfIncluded;  // templates already reported for including themselves
 };
 
-// Reads and parses a JSON file once; nullopt (with a message in `errors`) when missing or malformed.
+// Reads and parses the file of a content path once; nullopt (with a message naming the content
+// path in `errors`) when it is refused, missing or malformed.
 const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::string>& errors) {
   auto& cache = FileCache();
   auto it = cache.find(path);
   if (it != cache.end()) {
-    if (!it->second) errors.push_back(path + ": could not be read (see the first message about it)");
+    if (!it->second) errors.push_back(Content::ShownPath(path) + ": could not be read (see the first message about it)");
     return it->second;
   }
   std::optional<Json> result;
-  std::ifstream in(path);
-  if (!in) {
-    errors.push_back(path + ": no such content file");
+  std::string refused;
+  const std::string file = Content::ResolveFile(path, &refused);
+  std::error_code ec;
+  const auto status = file.empty() ? fs::file_status{} : fs::status(file, ec);
+  std::ifstream in;
+  if (!file.empty() && fs::is_regular_file(status)) in.open(file, std::ios::binary);
+  const std::string shown = Content::ShownPath(path);
+  if (file.empty()) {
+    errors.push_back(shown + ": " + refused);
+  } else if (fs::exists(status) && !fs::is_regular_file(status)) {
+    errors.push_back(shown + ": not a regular file");
+  } else if (!in) {
+    errors.push_back(shown + ": no such content file");
   } else {
     std::stringstream ss;
     ss << in.rdbuf();
@@ -138,17 +154,30 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
     }
     if (!problem.empty()) {
       result.reset();
-      errors.push_back(path + ": " + problem);
+      errors.push_back(shown + ": " + problem);
     }
   }
   return cache.emplace(path, std::move(result)).first->second;
 }
 
-std::string TemplateFile(const std::string& resourcePath) {
-  return Content::Root() + "/templates/" + resourcePath + ".json";
-}
+// Content paths of templates and scenes, as messages name them.
+std::string TemplateFile(const std::string& resourcePath) { return "templates/" + resourcePath + ".json"; }
 
-std::string SceneFile(const std::string& name) { return Content::Root() + "/scenes/" + name + ".json"; }
+std::string SceneFile(const std::string& name) { return "scenes/" + name + ".json"; }
+
+// The content folder as the system resolves it (links followed), for the inside test.
+const std::string& CanonicalRoot() {
+  static std::string from, canonical;
+  static int generation = -1;
+  if (from != Content::Root() || generation != CacheGeneration()) {
+    from = Content::Root();
+    generation = CacheGeneration();
+    std::error_code ec;
+    canonical = fs::weakly_canonical(fs::absolute(from, ec), ec).string();
+    while (canonical.size() > 1 && canonical.back() == '/') canonical.pop_back();
+  }
+  return canonical;
+}
 
 // Builds one object description; records every problem in ctx and goes on with the rest.
 class Builder {
@@ -186,7 +215,7 @@ class Builder {
       std::vector<std::string> loadErrors;
       const auto& tj = LoadJson(TemplateFile(res), loadErrors);
       if (!tj) {
-        Error(path, "unknown template '" + res + "' (" + (loadErrors.empty() ? "" : loadErrors.front()) + ")");
+        Error(path, "unknown template '" + Content::ShownPath(res) + "' (" + (loadErrors.empty() ? "" : loadErrors.front()) + ")");
         return nullptr;
       }
       // A template inside itself (directly or through others) would never end: said once, not built.
@@ -416,9 +445,9 @@ const std::vector<std::string>& Content::BuildOrder() {
     loadedGeneration = CacheGeneration();
     order.clear();
     std::vector<std::string> errors;
-    const std::string buildFile = Root() + "/scenes/build.json";
+    const std::string buildFile = "scenes/build.json";
     std::error_code exists;
-    const bool present = fs::exists(buildFile, exists);
+    const bool present = fs::exists(Root() + "/" + buildFile, exists);
     const auto& j = LoadJson(buildFile, errors);
     // Without a usable build order the first scene is whichever comes first by name: say so.
     const std::string fallback = "; the scenes follow in name order";
@@ -431,9 +460,12 @@ const std::vector<std::string>& Content::BuildOrder() {
     } else {
       for (size_t i = 0; i < j->size(); ++i) {
         const Json& e = (*j)[i];
+        std::string refused;
         if (!e.is_string()) {
-          LogError(buildFile + ": entry " + std::to_string(i) + " must be a scene name, got " + e.dump());
-        } else if (!fs::is_regular_file(SceneFile(e.get<std::string>()), exists)) {
+          LogError(buildFile + ": entry " + std::to_string(i) + " must be a scene name, got " + std::string(e.type_name()));
+        } else if (const std::string file = ResolveFile(SceneFile(e.get<std::string>()), &refused); file.empty()) {
+          LogError(buildFile + ": entry " + std::to_string(i) + ": " + refused);
+        } else if (!fs::is_regular_file(file, exists)) {
           LogError(buildFile + ": entry " + std::to_string(i) + " names no scene file (" + SceneFile(e.get<std::string>()) + ")");
         } else {
           order.push_back(e.get<std::string>());
@@ -489,7 +521,45 @@ bool Content::BuildScene(World& world, const std::string& name) {
 
 bool Content::TemplateExists(const std::string& resourcePath) {
   std::error_code ec;
-  return fs::is_regular_file(TemplateFile(resourcePath), ec);
+  const std::string file = ResolveFile(TemplateFile(resourcePath));
+  return !file.empty() && fs::is_regular_file(file, ec);
+}
+
+std::string Content::CheckPath(const std::string& contentPath) {
+  const char* rule = "refused: a content path stays inside the content folder (not absolute, no \"..\", \".\" or "
+                     "empty parts, no control characters)";
+  bool bad = contentPath.empty() || contentPath.front() == '/' || contentPath.back() == '/';
+  for (size_t start = 0; !bad && start <= contentPath.size();) {
+    const size_t slash = std::min(contentPath.find('/', start), contentPath.size());
+    const std::string_view part(contentPath.data() + start, slash - start);
+    bad = part.empty() || part == "." || part == "..";
+    start = slash + 1;
+  }
+  for (const char c : contentPath) bad = bad || static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == 0x7f;
+  return bad ? rule : std::string();
+}
+
+std::string Content::ShownPath(const std::string& contentPath) {
+  std::string shown;
+  for (const char c : contentPath.substr(0, 200)) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  return contentPath.size() > 200 ? shown + "..." : shown;
+}
+
+std::string Content::ResolveFile(const std::string& contentPath, std::string* error) {
+  std::string problem = CheckPath(contentPath);
+  std::string file = Root() + "/" + contentPath;
+  if (problem.empty()) {
+    // A link inside the folder may lead out of it: the resolved file must still be inside.
+    std::error_code ec;
+    const std::string real = fs::weakly_canonical(fs::absolute(file, ec), ec).string();
+    const std::string& root = CanonicalRoot();
+    if (ec || real.size() <= root.size() || real.compare(0, root.size(), root) != 0 || real[root.size()] != '/') {
+      problem = "refused: it leads out of the content folder through a link";
+    }
+  }
+  if (problem.empty()) return file;
+  if (error) *error = problem;
+  return {};
 }
 
 SceneObject* Content::BuildObject(World& world, const Json& description, SceneObject* parent, const std::string& file,
@@ -507,7 +577,7 @@ SceneObject* Content::Instantiate(World& world, const std::string& resourcePath,
   std::vector<std::string> errors;
   const auto& j = LoadJson(TemplateFile(resourcePath), errors);
   if (!j) {
-    errors.insert(errors.begin(), "cannot instantiate '" + resourcePath + "'");
+    errors.insert(errors.begin(), "cannot instantiate '" + ShownPath(resourcePath) + "'");
     Report(errors);
     return nullptr;
   }

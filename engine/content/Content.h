@@ -51,8 +51,19 @@ class Content {
   static SceneObject* Instantiate(World& world, const std::string& resourcePath, const Vec3& position,
                                   const std::optional<Quat>& rotation = std::nullopt);
 
-  /// True when a template file exists for the resource path.
+  /// True when a template file exists for the resource path (inside the content folder).
   static bool TemplateExists(const std::string& resourcePath);
+
+  /// The file of a content path ("scenes/Map0.json", "templates/UI/Message.json"): always inside the
+  /// content folder. Empty, with `error` set, for a path that is absolute, holds "..", "." or empty
+  /// parts or control characters, or leads out of the folder through a link. Every scene and
+  /// template is read through it; messages name the content path, never the machine's.
+  static std::string ResolveFile(const std::string& contentPath, std::string* error = nullptr);
+  /// Why `contentPath` is no content path (see ResolveFile), empty when it is one; the file system
+  /// is not asked.
+  static std::string CheckPath(const std::string& contentPath);
+  /// A content path as messages show it: control characters as '?', at most 200 bytes.
+  static std::string ShownPath(const std::string& contentPath);
   /// Builds objects from an in-memory JSON description (tests, tools). `file` names it in messages.
   static SceneObject* BuildObject(World& world, const Json& description, SceneObject* parent, const std::string& file,
                                   std::vector<std::string>* errors = nullptr);

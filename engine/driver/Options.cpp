@@ -2,6 +2,7 @@
 
 #include "engine/driver/OptionNames.h"
 #include "engine/platform/AppServices.h"
+#include "engine/platform/Paths.h"
 
 #include <charconv>
 #include <cmath>
@@ -62,7 +63,11 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
         else o.seed = s;
       }
     } else if (a == "--data-dir") {
-      if (auto v = value(i, a)) o.dataDir = *v;
+      if (auto v = value(i, a)) {
+        // An unusable folder is refused here rather than falling back to the player's own saves.
+        if (const std::string problem = Paths::CheckDataDir(*v); !problem.empty()) o.errors.push_back("--data-dir: " + problem);
+        else o.dataDir = *v;
+      }
     } else if (a == "--language") {
       if (auto v = value(i, a)) {
         if (auto name = CanonicalLanguageName(*v)) o.language = *name;

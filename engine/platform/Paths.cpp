@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -57,6 +59,20 @@ std::filesystem::path Paths::CacheDir() {
 }
 
 std::filesystem::path Paths::PrefsFile() { return DataDir() / "prefs.sqlite3"; }
+
+std::string Paths::CheckDataDir(const std::string& dir) {
+  if (dir.empty()) return "an empty path names no folder";
+  if (dir.find('\0') != std::string::npos) return "the path holds a NUL byte";
+  std::error_code ec;
+  const auto status = std::filesystem::status(dir, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return "'" + dir + "' is not a folder";
+  if (!std::filesystem::exists(status)) {
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "'" + dir + "' cannot be made: " + ec.message();
+  }
+  if (access(dir.c_str(), R_OK | X_OK) != 0) return "'" + dir + "' cannot be opened: " + std::strerror(errno);
+  return {};
+}
 
 void Paths::SetDataDirOverride(const std::filesystem::path& dir) {
   std::error_code ec;

@@ -3,6 +3,7 @@
 /// as the navmesh) under the XDG cache directory, both movable with --data-dir.
 /// Process-wide state; use from the main thread.
 #include <filesystem>
+#include <string>
 
 namespace cc {
 
@@ -19,6 +20,10 @@ class Paths {
   /// Puts data and cache under `dir` (made absolute against the current directory); an empty
   /// path goes back to the XDG directories.
   static void SetDataDirOverride(const std::filesystem::path& dir);
+  /// Why `dir` cannot hold the saves (empty, not a folder, cannot be made, cannot be entered), or
+  /// an empty string when it can; makes the folder when it is missing. A folder that can be read
+  /// but not written is usable: its saves are read and new ones wait in memory.
+  static std::string CheckDataDir(const std::string& dir);
 };
 
 }  // namespace cc

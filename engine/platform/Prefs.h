@@ -4,9 +4,19 @@
 /// power cut is there at the next start. Faults never reach the caller: a damaged file is moved
 /// aside and a fresh store is started; a file that cannot be written (read-only folder or mount,
 /// immutable file, full disk, another writer's lock) is still read, so saved progress is never
-/// hidden. A failed write is reported once on stderr; the value is kept for the session and written
-/// again on every later write, by Update() every few seconds, and at Flush(), Close() and
-/// destruction, until it reaches the file (then a second message says so).
+/// hidden. A failed write is reported once on stderr, saying why (full disk, read-only, locked,
+/// missing folder); the value is kept for the session and written again on every later write, by
+/// Update() every few seconds, and at Flush(), Close() and destruction, until it reaches the file
+/// (then a second message says so).
+///
+/// One copy of the game per store: the first to open it holds a lock beside it ("<file>.lock") for
+/// as long as it keeps it open. A second copy reads the store but never writes it: its values stay
+/// in memory and SavingFails() holds for its whole session, so nothing the first copy saved is
+/// overwritten. Every value carries a checksum, checked when read; a value that fails it reads as
+/// missing (the store as it was is kept aside, one message). A write-ahead log that belongs to
+/// another store is moved aside instead of being applied, and a store path that is not a regular
+/// file (a FIFO, a folder) is moved aside like a damaged file. Stores written before the checksums
+/// are migrated when first opened for writing.
 ///
 /// Not thread-safe: use it from the main thread (component callbacks, driver commands).
 #include <chrono>
@@ -16,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "engine/platform/StoreFiles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,6 +41,21 @@ enum class PrefType {
   Float,   ///< written by SetFloat
   String,  ///< written by SetString
 };
+
+/// Why the store cannot be written, as the messages say it.
+enum class StoreProblem {
+  None,           ///< nothing is wrong
+  DiskFull,       ///< the disk (or the user's quota) is full
+  ReadOnly,       ///< the file or its folder is read-only (mount, permissions, immutable file)
+  Locked,         ///< another program holds SQLite's lock on the file
+  OtherCopy,      ///< another copy of the game holds the store
+  MissingFolder,  ///< the store's folder is missing and cannot be made
+  NotAFile,       ///< the store path is not a regular file and cannot be moved aside
+  Other,          ///< any other fault (its text says which)
+};
+
+/// The words for `problem` used in messages, e.g. "the disk is full".
+const char* StoreProblemText(StoreProblem problem);
 
 /// Tunables of the store.
 struct PrefsSettings {
@@ -90,8 +117,14 @@ class Prefs {
   /// True once a write has failed since the store was opened (reported once on stderr).
   bool WriteFailed() const { return mWriteFailed; }
   /// True while values written this session wait to reach the store file (a file store only; an
-  /// in-memory store never fails). The HUD shows a sign while this holds.
-  bool SavingFails() const { return !mPending.empty() && !mTarget.empty(); }
+  /// in-memory store never fails), and for the whole session of a second copy of the game. The HUD
+  /// shows a sign while this holds.
+  bool SavingFails() const { return mOtherCopy || (!mPending.empty() && !mTarget.empty()); }
+  /// True when another copy of the game held the store when it was opened: this one never writes it.
+  bool HeldByAnotherCopy() const { return mOtherCopy; }
+  /// Why the store could not be written last (None once it can), and the message's words for it.
+  StoreProblem Problem() const { return mProblem; }
+  const std::string& ProblemMessage() const { return mProblemText; }
   /// True when the last write of `key` (or its delete) is in the store file.
   bool IsDurable(std::string_view key) const;
   /// Number of keys whose last write or delete waits to reach the file.
@@ -119,12 +152,22 @@ class Prefs {
   enum class Access { ReadWrite, ReadOnly, Immutable };
 
   OpenResult OpenConnection(const std::string& target, bool checkIntegrity, Access access, std::string& error);
+  bool PrepareSchema(std::string& error);
+  bool MoveNonRegularFiles();
+  void SetAsideForeignLog();
+  void CheckValues();
+  bool KeepCopy(std::filesystem::path& copy) const;
+  void SetProblem(StoreProblem problem, const std::string& detail = {});
+  void SetProblemFromCode(int rc);
   OpenResult OpenFile(bool quiet, std::string& error);
   bool ReopenForWriting();
+  bool StillInPlace() const;
+  void RecoverVanishedFile();
   void FlushBeforeClosing();
   void CloseConnection();
   void OpenMemory();
   bool MoveAside(const std::filesystem::path& file);
+  std::filesystem::path AsideName(const std::filesystem::path& file, const char* why) const;
   bool Lookup(std::string_view key, Value& out) const;
   void Write(std::string_view key, std::optional<Value> value);
   bool Store(const std::string& key, const std::optional<Value>& value);
@@ -139,6 +182,13 @@ class Prefs {
   std::filesystem::path mTarget;  ///< the file the store belongs in, empty for an in-memory store
   std::filesystem::path mDamagedCopy;
   bool mReadOnly = false;         ///< the file is open for reading only
+  bool mChecked = false;          ///< the store's values carry checksums (it has a store id)
+  bool mHasSums = false;          ///< the table has the checksum column
+  bool mOtherCopy = false;        ///< another copy of the game holds the store: never write it
+  StoreLock mLock;                ///< held while this process may write the store
+  uint64_t mFileDevice = 0, mFileInode = 0;  ///< identity of the open file, to notice its removal
+  StoreProblem mProblem = StoreProblem::None;
+  std::string mProblemText;
   bool mWriteFailed = false;      ///< a write failed since Open()
   bool mFailing = false;          ///< the last try to write failed (its message is out)
   std::chrono::steady_clock::time_point mLastTry{};

@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                            BadCase{{"--dt", "0.00005"}, "--dt"}, BadCase{{"--dt", "1.5"}, "--dt"},
                                            BadCase{{"--demo-seconds", "1e30"}, "--demo-seconds"},
                                            BadCase{{"--demo-seconds", "inf"}, "--demo-seconds"},
-                                           BadCase{{"--fly"}, "unknown option"}));
+                                           BadCase{{"--fly"}, "unknown option"},
+                                           // An unusable data folder is refused, never swapped for the real saves.
+                                           BadCase{{"--data-dir", ""}, "--data-dir: an empty path names no folder"},
+                                           BadCase{{"--data-dir", "/dev/null"}, "--data-dir: '/dev/null' is not a folder"},
+                                           BadCase{{"--data-dir", "/dev/null/saves"}, "cannot be made"}));
 
 }  // namespace
 }  // namespace cc

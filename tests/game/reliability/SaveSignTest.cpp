@@ -1,5 +1,8 @@
 // The HUD's "saving fails" sign follows the store's health: shown while progress waits to be
 // saved, gone once it is written. It is an icon only: no new words.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "game/flow/FlowFixture.h"
@@ -48,6 +51,38 @@ TEST_F(SaveSignTest, sign_should_showWhileSavingFailsAndGoOnceItWorks) {
   Step();
   EXPECT_FALSE(SignShown());
   EXPECT_EQ(cc::Prefs(mDir / "blocker" / "prefs.sqlite3").GetInt("_Money"), 6);
+}
+
+// A second copy of the game on a store another process holds: the sign is on from the start,
+// before anything is written, as nothing this copy saves will reach the store.
+TEST_F(SaveSignTest, sign_should_showForTheWholeSessionOfASecondCopy) {
+  const std::filesystem::path file = mDir / "shared" / "prefs.sqlite3";
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t first = fork();
+  if (first == 0) {
+    cc::Prefs prefs(file);
+    char byte = prefs.IsPersistent() ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(2);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  ::testing::internal::CaptureStderr();
+  cc::Prefs::Instance().Open(file);
+  Step();
+  EXPECT_TRUE(SignShown());
+  cc::Prefs::Instance().SetInt("_Money", 6);
+  Step();
+  EXPECT_TRUE(SignShown());
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  waitpid(first, nullptr, 0);
+  cc::Prefs::Instance().Open(mDir / "prefs.sqlite3");
+  ::testing::internal::GetCapturedStderr();
+  Step();
+  EXPECT_FALSE(SignShown()) << "back on a store of its own";
 }
 
 TEST_F(SaveSignTest, sign_should_holdImagesOnly) {

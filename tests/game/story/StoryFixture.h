@@ -47,7 +47,7 @@ class OverlayContent {
       fs::create_directories(file.parent_path());
       std::ofstream(file) << json;
     }
-    // Everything else is the real content: link each file or folder that the stand-ins do not hold.
+    // Everything else is the real content, copied (a link out of the content folder is refused).
     Mirror(real, mDir);
     cc::Content::SetRoot(mDir.string());
   }
@@ -62,7 +62,7 @@ class OverlayContent {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(from)) {
       const fs::path target = to / entry.path().filename();
-      if (!fs::exists(target)) fs::create_symlink(entry.path(), target);
+      if (!fs::exists(target)) fs::copy(entry.path(), target, fs::copy_options::recursive);
       else if (fs::is_directory(target) && !fs::is_symlink(target)) Mirror(entry.path(), target);
     }
   }
