@@ -394,6 +394,30 @@ std::vector<float> Click() {
   return FinishOneShot(std::move(s), 0.5f);
 }
 
+std::vector<float> Heartbeat() {
+  // One lub-dub: two soft, low thumps.
+  std::vector<float> s(SampleCount(0.5f));
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    const float lub = std::sin(kTwoPi * 52.0f * t) * Hit(t, 0.006f, 0.05f);
+    const float dub = std::sin(kTwoPi * 46.0f * (t - 0.17f)) * Hit(t - 0.17f, 0.006f, 0.06f);
+    s[i] = lub + 0.75f * dub;
+  }
+  return FinishOneShot(std::move(s), 0.9f);
+}
+
+std::vector<float> Pickup() {
+  // A short bright rising blip.
+  std::vector<float> s(SampleCount(0.16f));
+  Osc tone;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    const float hz = t < 0.06f ? 880.0f : 1320.0f;
+    s[i] = tone(hz) * Hit(t < 0.06f ? t : t - 0.06f, 0.002f, 0.05f);
+  }
+  return FinishOneShot(std::move(s), 0.6f);
+}
+
 struct Recipe {
   const char* name;
   std::vector<float> (*make)();
@@ -416,6 +440,8 @@ const Recipe kRecipes[] = {
     {"ambience", &Ambience, true, 6.0f},
     {"explosion", &Explosion, false, 2.2f},
     {"click", &Click, false, 0.06f},
+    {"heartbeat", &Heartbeat, false, 0.5f},
+    {"pickup", &Pickup, false, 0.16f},
 };
 
 const Recipe* FindRecipe(std::string_view name) {

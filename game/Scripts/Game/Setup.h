@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel (template "UI/PanelSetup"): look sensitivity in steps of 0.1 between 0.1 and
-// 10, saved at once; continue (close) or back to the main menu. The game runs on behind it.
+// 10, then music and effects volume in steps of 1 between 0 and 10, each saved at once; continue
+// (close) or back to the main menu. The game runs on behind it.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -13,6 +14,13 @@ class Setup : public cc::Component {
   cc::Ref<cc::ui::Text> _TextIntSens;   // the sensitivity value
   cc::Ref<cc::ui::Text> _TextContinue;  // label of the continue button
   cc::Ref<cc::ui::Text> _TextMeinMenu;  // label of the main-menu button
+  static constexpr int kMaxVolume = 10;  // full volume; saves without a volume play at it
+
+  cc::Ref<cc::ui::Text> _TextIntMusic;    // the music volume, 0..10
+  cc::Ref<cc::ui::Text> _TextIntEffects;  // the effects volume, 0..10
+
+  inline static int MusicVolume = kMaxVolume;    // 0 silent .. 10 full
+  inline static int EffectsVolume = kMaxVolume;  // 0 silent .. 10 full
 
   static constexpr float kStep = 0.1f;  // one press of minus or plus
   static constexpr float kMin = 0.1f;   // lowest sensitivity
@@ -22,6 +30,15 @@ class Setup : public cc::Component {
   void Start() override;
   void _Minus();
   void _Plus();
+  void _MusicMinus();
+  void _MusicPlus();
+  void _EffectsMinus();
+  void _EffectsPlus();
+
+  /// Reads both volumes from the store (10 when missing, clamped to 0..10) and applies them.
+  static void LoadVolumes();
+  /// Hands both volumes to the audio service.
+  static void ApplyVolumes();
   /// Closes this panel.
   void _Continue();
   /// Leaves the map for the main menu.
@@ -33,4 +50,5 @@ class Setup : public cc::Component {
 
  private:
   void _SaveData();
+  void SaveVolumes();
 };
