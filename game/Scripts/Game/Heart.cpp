@@ -1,5 +1,6 @@
 #include "Heart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,8 +20,12 @@ CC_REGISTER_COMPONENT(Heart, cc::Component) {
 void Heart::Update() {
   if (ui::Text* text = _TextHeart.Get()) text->text = std::to_string(ObjectsGL::_Lifes);
   ui::Image* icon = _Icon.Get();
-  if (icon && !mHaveColour) {
-    mColour = icon->color;
+  ui::Image* panel = GetComponent<ui::Image>();
+  ui::Text* text = _TextHeart.Get();
+  if (!mHaveColour) {
+    if (icon) mColour = icon->color;
+    if (panel) mPanelColour = panel->color;
+    if (text) mTextColour = text->color;
     mHaveColour = true;
   }
   const bool low = ObjectsGL::_Lifes > 0 && ObjectsGL::_Lifes < kLowLifes;
@@ -28,6 +33,8 @@ void Heart::Update() {
   mBeating = low;
   if (!low) {
     if (icon) icon->color = mColour;
+    if (panel) panel->color = mPanelColour;
+    if (text) text->color = mTextColour;
     return;
   }
   mSinceBeat += Time::deltaTime;
@@ -37,5 +44,7 @@ void Heart::Update() {
   }
   // Bright red on the beat, fading to a darker red until the next.
   const float pulse = std::exp(-mSinceBeat / 0.18f);
-  if (icon) icon->color = Color(1.0f, 0.15f + 0.25f * pulse, 0.15f + 0.25f * pulse, 1.0f) * Color(0.7f + 0.3f * pulse, 1.0f, 1.0f, 1.0f);
+  if (icon) icon->color = Color(0.75f + 0.25f * pulse, 0.05f + 0.35f * pulse, 0.05f + 0.35f * pulse, 1.0f);
+  if (panel) panel->color = Color(0.45f + 0.35f * pulse, 0.04f, 0.04f, std::max(mPanelColour.a, 0.85f));
+  if (text) text->color = Color(1.0f, 0.55f + 0.45f * pulse, 0.55f + 0.45f * pulse, 1.0f);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The HUD's life points: the number in ObjectsGL::_Lifes, refreshed every frame. Below kLowLifes
-// the heart icon turns red and beats, with a heartbeat sound on each beat.
+// the heart, its panel and its number turn red and beat, with a heartbeat sound on each beat.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -23,6 +23,8 @@ class Heart : public cc::Component {
  private:
   bool mBeating = false;
   bool mHaveColour = false;
-  cc::Color mColour{1.0f};
+  cc::Color mColour{1.0f};       // the icon's, panel's and text's own colours, put back above kLowLifes
+  cc::Color mPanelColour{1.0f};
+  cc::Color mTextColour{1.0f};
   float mSinceBeat = kBeatPeriod;
 };

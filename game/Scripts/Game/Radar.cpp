@@ -35,8 +35,8 @@ struct Rgba {
 };
 
 const Rgba kGround{38, 46, 40, 215};
-const Rgba kRoad{92, 96, 104, 235};
-const Rgba kBlock{150, 146, 136, 235};
+const Rgba kRoad{120, 124, 134, 240};
+const Rgba kBlock{64, 70, 66, 230};
 const Rgba kRim{235, 235, 235, 255};
 const Rgba kPlayer{255, 255, 255, 255};
 const Rgba kGoal{255, 214, 40, 255};
@@ -216,15 +216,15 @@ void Radar::Redraw() {
   };
 
   // The shop's door.
-  for (SceneObject* door : GetWorld().FindAllByName(std::string(Catalogue::Objects::ShopEntrance), false)) marker(door->GetTransform().Position(), true, 6.0f, kShop);
+  for (SceneObject* door : GetWorld().FindAllByName(std::string(Catalogue::Objects::ShopEntrance), false)) marker(door->GetTransform().Position(), true, 8.0f, kShop);
   // Armed people who have the player as target.
-  for (People* p : DangerSign::Threats(GetWorld())) marker(p->GetTransform().Position(), false, 5.0f, kThreat);
+  for (People* p : DangerSign::Threats(GetWorld())) marker(p->GetTransform().Position(), false, 7.0f, kThreat);
   // The goal, on the rim when beyond range.
   mGoalMarker.reset();
-  if (const std::optional<Vec3> goal = GoalPoint()) mGoalMarker = marker(*goal, true, 7.0f, kGoal);
+  if (const std::optional<Vec3> goal = GoalPoint()) mGoalMarker = marker(*goal, true, 9.0f, kGoal);
   // The player: an arrow pointing ahead (up).
   const Vec2 c(half, half);
-  canvas.Triangle(c + Vec2(0.0f, -12.0f), c + Vec2(9.0f, 9.0f), c + Vec2(-9.0f, 9.0f), kOutline);
-  canvas.Triangle(c + Vec2(0.0f, -9.0f), c + Vec2(6.5f, 6.5f), c + Vec2(-6.5f, 6.5f), kPlayer);
+  canvas.Triangle(c + Vec2(0.0f, -17.0f), c + Vec2(12.5f, 12.0f), c + Vec2(-12.5f, 12.0f), kOutline);
+  canvas.Triangle(c + Vec2(0.0f, -13.0f), c + Vec2(9.0f, 9.0f), c + Vec2(-9.0f, 9.0f), kPlayer);
   ++img->version;
 }
