@@ -96,6 +96,22 @@ def landscape():
             g.cmd("wait 0.3")
             g.cmd("click ShootIco")
             g.shot("reticle-hitmarker")
+        if want("explosion"):
+            g.cmd("setglobal ObjectsGL._Lifes 100")
+            at = g.ahead(12.0)
+            g.cmd("spawn FX/GrenadeExplosionFire %f %f %f" % (at[0], at[1] + 0.3, at[2]))
+            g.cmd("wait 0.2")
+            g.shot("explosion-0.2s")
+            g.cmd("wait 0.8")
+            g.shot("explosion-1s")
+            g.cmd("wait 1.5")
+            g.shot("explosion-2.5s")
+        if want("settings"):
+            g.cmd("click IcoSetup")
+            g.cmd("wait 0.5")
+            g.shot("settings")
+            g.cmd("click ButtonContinue")
+            g.cmd("wait 0.3")
         if want("danger-police"):
             at = g.ahead(14.0, 4.0)
             cop = g.cmd("spawn Peoples/People3 %f %f %f" % tuple(at))
@@ -114,20 +130,6 @@ def landscape():
                     break
             g.cmd("step 4")
             g.shot("hit-vignette")
-        if want("explosion"):
-            g.cmd("setglobal ObjectsGL._Lifes 100")
-            at = g.ahead(12.0)
-            g.cmd("spawn FX/GrenadeExplosionFire %f %f %f" % (at[0], at[1] + 0.3, at[2]))
-            g.cmd("wait 0.2")
-            g.shot("explosion-0.2s")
-            g.cmd("wait 0.8")
-            g.shot("explosion-1s")
-            g.cmd("wait 1.5")
-            g.shot("explosion-2.5s")
-        if want("settings"):
-            g.cmd("click IcoSetup")
-            g.cmd("wait 0.5")
-            g.shot("settings")
     finally:
         g.quit()
 

@@ -484,18 +484,6 @@ std::vector<float> Heartbeat() {
   return FinishOneShot(std::move(s), 0.9f);
 }
 
-std::vector<float> Pickup() {
-  // A short bright rising blip.
-  std::vector<float> s(SampleCount(0.16f));
-  Osc tone;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const float t = TimeOf(int(i));
-    const float hz = t < 0.06f ? 880.0f : 1320.0f;
-    s[i] = tone(hz) * Hit(t < 0.06f ? t : t - 0.06f, 0.002f, 0.05f);
-  }
-  return FinishOneShot(std::move(s), 0.6f);
-}
-
 struct Recipe {
   const char* name;
   std::vector<float> (*make)();
@@ -523,7 +511,6 @@ const Recipe kRecipes[] = {
     {"explosion", &Explosion, false, 2.2f},
     {"click", &Click, false, 0.06f},
     {"heartbeat", &Heartbeat, false, 0.5f},
-    {"pickup", &Pickup, false, 0.16f},
 };
 
 const Recipe* FindRecipe(std::string_view name) {
