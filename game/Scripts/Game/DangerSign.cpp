@@ -20,11 +20,12 @@ std::vector<People*> DangerSign::Threats(World& world) {
   std::vector<People*> out;
   SceneObject* player = ObjectsGL::_Player.Get();
   if (!player) return out;
-  for (People* p : world.FindObjectsOfType<People>()) {
-    if (p->_TypePeople == TypePeople::Normal || p->_Death || p->_Lifes <= 0) continue;
-    if (p->Object().IsDestroyPending() || !p->Object().ActiveInHierarchy()) continue;
-    if (p->_ShootingForMe.Get() == player) out.push_back(p);
-  }
+  // The component index, not a walk over every object of the city: this runs every frame.
+  world.ForEachComponentOfType<People>([&](People& p) {
+    if (p._TypePeople == TypePeople::Normal || p._Death || p._Lifes <= 0) return;
+    if (!p.Enabled() || p.Object().IsDestroyPending() || !p.Object().ActiveInHierarchy()) return;
+    if (p._ShootingForMe.Get() == player) out.push_back(&p);
+  });
   return out;
 }
 

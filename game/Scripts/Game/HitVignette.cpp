@@ -36,15 +36,15 @@ void HitVignette::Update() {
     mShooterObject.Reset();
     // The cause: the latest shot at the player by someone who has the player as target.
     float latest = -1.0f;
-    for (People* p : GetWorld().FindObjectsOfType<People>()) {
-      if (!player || p->_ShootingForMe.Get() != player) continue;
-      const float since = Time::time - p->_TimerShoot;
-      if (since < 0.0f || since > kShotWindow || p->_TimerShoot < latest) continue;
-      latest = p->_TimerShoot;
+    GetWorld().ForEachComponentOfType<People>([&](People& p) {
+      if (!player || p._ShootingForMe.Get() != player || !p.Object().ActiveInHierarchy()) return;
+      const float since = Time::time - p._TimerShoot;
+      if (since < 0.0f || since > kShotWindow || p._TimerShoot < latest) return;
+      latest = p._TimerShoot;
       mHasShooter = true;
-      mShooter = p->GetTransform().Position();
-      mShooterObject = &p->Object();
-    }
+      mShooter = p.GetTransform().Position();
+      mShooterObject = &p.Object();
+    });
   } else {
     mAge += Time::deltaTime;
   }

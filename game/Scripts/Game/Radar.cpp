@@ -9,6 +9,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/AppServices.h"
 #include "engine/render/Camera.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/ArrowToTask.h"
@@ -180,9 +181,11 @@ void Radar::Redraw() {
   const int n = kPixels;
   const float half = float(n) * 0.5f;
   const float radius = half - 3.0f;  // the rim ring lies outside
-  std::fill(img->pixels.begin(), img->pixels.end(), uint8_t(0));
+  // Without a window nothing is seen: the markers are placed, the pixels left alone.
+  const bool paint = !AppServices::Headless();
+  if (paint) std::fill(img->pixels.begin(), img->pixels.end(), uint8_t(0));
   Canvas canvas(*img);
-  for (int y = 0; y < n; ++y) {
+  for (int y = 0; y < n && paint; ++y) {
     for (int x = 0; x < n; ++x) {
       const float u = (float(x) + 0.5f - half) / radius, v = (half - float(y) - 0.5f) / radius;
       const float r = std::hypot(u, v) * radius;
@@ -198,7 +201,7 @@ void Radar::Redraw() {
     }
   }
   // Rim ring.
-  for (int y = 0; y < n; ++y)
+  for (int y = 0; y < n && paint; ++y)
     for (int x = 0; x < n; ++x) {
       const float r = std::hypot(float(x) + 0.5f - half, float(y) + 0.5f - half);
       canvas.Put(x, y, kRim, 1.5f - std::abs(r - (radius + 1.0f)));
@@ -210,8 +213,10 @@ void Radar::Redraw() {
     if (glm::length(d) > 1.0f) return std::optional<Vec2>();
     // Markers on the rim sit just inside it.
     const Vec2 at = toPixel(glm::length(d) > 0.93f ? d * (0.93f / glm::length(d)) : d);
-    canvas.Disc(at.x, at.y, size + 1.5f, kOutline);
-    canvas.Disc(at.x, at.y, size, c);
+    if (paint) {
+      canvas.Disc(at.x, at.y, size + 1.5f, kOutline);
+      canvas.Disc(at.x, at.y, size, c);
+    }
     return std::optional<Vec2>(d);
   };
 
@@ -224,6 +229,7 @@ void Radar::Redraw() {
   if (const std::optional<Vec3> goal = GoalPoint()) mGoalMarker = marker(*goal, true, 9.0f, kGoal);
   // The player: an arrow pointing ahead (up).
   const Vec2 c(half, half);
+  if (!paint) return;
   canvas.Triangle(c + Vec2(0.0f, -17.0f), c + Vec2(12.5f, 12.0f), c + Vec2(-12.5f, 12.0f), kOutline);
   canvas.Triangle(c + Vec2(0.0f, -13.0f), c + Vec2(9.0f, 9.0f), c + Vec2(-9.0f, 9.0f), kPlayer);
   ++img->version;
