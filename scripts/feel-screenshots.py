@@ -119,9 +119,12 @@ def landscape():
             g.cmd("set %d People._ShootingForMe %d" % (cop["id"], player["id"]))
             g.cmd("wait 1.2")
             g.shot("danger-police")
-            # Turn away so the shots come from the side.
-            g.cmd("stick look 500 0")
+            # Turn away so the shots come from the side, with no popup over the arc.
+            g.cmd("stick look 900 0")
             g.cmd("stick look release")
+            for popup in g.find("name=ButtonClose"):
+                if popup["active"]:
+                    g.cmd("click #%d" % popup["id"])
             # Wait for an officer's shot to land, with life points left to show the low heart.
             g.cmd("setglobal ObjectsGL._Lifes 60")
             for _ in range(200):
