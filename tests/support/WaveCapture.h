@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -79,6 +80,18 @@ class WaveCapture {
       out.push_back(10.0 * std::log10(energy / rate + 1e-12));
     }
     return out;
+  }
+  /// The loudest one-second window from `from` seconds on, in steps of a tenth (so an event counts
+  /// fully even when a busy machine starts it a little late), dB relative to full scale.
+  static double LoudestSecondDb(const std::vector<float>& s, int rate, double from) {
+    double best = -120.0;
+    const size_t hop = size_t(rate / 10);
+    for (size_t start = size_t(from * rate); start + size_t(rate) <= s.size(); start += hop) {
+      double energy = 0.0;
+      for (size_t i = start; i < start + size_t(rate); ++i) energy += double(s[i]) * s[i];
+      best = std::max(best, 10.0 * std::log10(energy / rate + 1e-12));
+    }
+    return best;
   }
   /// The level of a stretch of seconds as one figure: the mean energy of its seconds, in dB.
   static double MeanDb(const std::vector<double>& seconds) {

@@ -31,8 +31,8 @@ class SoundMixTest : public ::testing::Test {
   void SetUp() override { cc::AudioSystem::SetHeadless(false); }
 
   // Plays the loops from the start and the events at their times for `seconds` of real time, heard
-  // at the origin facing +Z; the loudness of each second from `from` on.
-  static std::vector<double> Capture(std::vector<const char*> loops, std::vector<Event> events, double seconds, double from) {
+  // at the origin facing +Z; the samples and their rate.
+  static std::vector<float> Record(std::vector<const char*> loops, std::vector<Event> events, double seconds, int& rate) {
     {
       cc::World world;
       cc::Content::Install(world);
@@ -53,21 +53,30 @@ class SoundMixTest : public ::testing::Test {
         std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t((i + 1) * 1e6 / 60.0)));
       }
     }
-    int rate = 0;
-    const std::vector<float> samples = WaveCapture::ReadMono(&rate);
+    std::vector<float> samples = WaveCapture::ReadMono(&rate);
     EXPECT_GT(rate, 0);
+    return samples;
+  }
+  // The loudness of each whole second from `from` on.
+  static std::vector<double> Capture(std::vector<const char*> loops, std::vector<Event> events, double seconds, double from) {
+    int rate = 0;
+    const std::vector<float> samples = Record(std::move(loops), std::move(events), seconds, rate);
     return rate > 0 ? WaveCapture::SecondsDb(samples, rate, from) : std::vector<double>{};
+  }
+  // The loudest second from `from` on.
+  static double Loudest(std::vector<const char*> loops, std::vector<Event> events, double seconds, double from) {
+    int rate = 0;
+    const std::vector<float> samples = Record(std::move(loops), std::move(events), seconds, rate);
+    return rate > 0 ? WaveCapture::LoudestSecondDb(samples, rate, from) : -120.0;
   }
 };
 
 TEST_F(SoundMixTest, mix_should_keepMenuAndCityEvenAndShotsAndBlastsOverTheCity) {
   const double city = WaveCapture::MeanDb(Capture({"Sounds/CityAmbience"}, {}, 6.0, 0.5));
   const double menu = WaveCapture::MeanDb(Capture({"Sounds/MenuMusic"}, {}, 6.0, 0.5));
-  auto peak = [](const std::vector<double>& s) { return s.empty() ? -120.0 : s.front(); };
-  const double shot10 = peak(Capture({"Sounds/CityAmbience"}, {{"Sounds/shoot00", {0.0f, 0.0f, 10.0f}, 1.5}}, 3.0, 1.5));
-  const double shot40 = peak(Capture({"Sounds/CityAmbience"}, {{"Sounds/shoot00", {0.0f, 0.0f, 40.0f}, 1.5}}, 3.0, 1.5));
-  const double blast10 =
-      peak(Capture({"Sounds/CityAmbience"}, {{"FX/GrenadeExplosionFire", {0.0f, 0.0f, 10.0f}, 1.5}}, 3.0, 1.5));
+  const double shot10 = Loudest({"Sounds/CityAmbience"}, {{"Sounds/shoot00", {0.0f, 0.0f, 10.0f}, 1.5}}, 3.5, 1.0);
+  const double shot40 = Loudest({"Sounds/CityAmbience"}, {{"Sounds/shoot00", {0.0f, 0.0f, 40.0f}, 1.5}}, 3.5, 1.0);
+  const double blast10 = Loudest({"Sounds/CityAmbience"}, {{"FX/GrenadeExplosionFire", {0.0f, 0.0f, 10.0f}, 1.5}}, 3.5, 1.0);
   std::printf("sound mix, dBFS per second: city %.1f, menu %.1f (%+.1f), gunshot 10 m %.1f (%+.1f), gunshot 40 m %.1f (%+.1f), "
               "explosion 10 m %.1f (%+.1f)\n",
               city, menu, menu - city, shot10, shot10 - city, shot40, shot40 - city, blast10, blast10 - city);
