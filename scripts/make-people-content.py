@@ -104,11 +104,15 @@ def person(name, p):
             shape(BOX, (0.05, 0.05, 0.05), (torso_w + 0.02, 0.07, torso_d + 0.02), (0, -torso_h / 2 + 0.05, 0)),
             shape(BOX, (0.08, 0.10, 0.20), (0.05, 0.05, 0.03), (0, torso_h * 0.3, torso_d / 2 + 0.005)),
             shape(BOX, (0.10, 0.14, 0.30), (torso_w * 0.9, 0.05, torso_d + 0.01), (0, torso_h / 2 - 0.04, 0)),
+            # A high-visibility band round the chest: police stand out from a crowd at 30 m.
+            shape(BOX, (0.80, 0.95, 0.12), (torso_w + 0.025, 0.1, torso_d + 0.025), (0, torso_h * 0.08, 0), emissive=0.45),
         ]
     elif gangster:
         body_extra += [
             shape(BOX, (0.75, 0.74, 0.70), (torso_w * 0.32, torso_h * 0.85, 0.02), (0, -0.02, torso_d / 2 + 0.004)),
             shape(BOX, (0.55, 0.45, 0.12), (0.05, 0.05, 0.03), (0, torso_h * 0.35, torso_d / 2 + 0.01), emissive=0.3),
+            # A red sash: gangsters stand out from a crowd at 30 m.
+            shape(BOX, (0.85, 0.07, 0.07), (torso_w + 0.025, 0.09, torso_d + 0.025), (0, torso_h * 0.08, 0), emissive=0.4),
         ]
     else:
         body_extra += [shape(BOX, tuple(c * 0.8 for c in p["top"]), (torso_w * 0.45, 0.05, torso_d + 0.01), (0, torso_h / 2 - 0.03, 0))]
@@ -136,9 +140,10 @@ def person(name, p):
         head_extra += [shape(SPHERE, hair, (head * 0.98, head * 0.5, head * 1.0), (0, head * 0.15, -0.02)),
                        shape(CYLINDER, (0.10, 0.14, 0.30), (head * 1.08, 0.11, head * 1.12), (0, head * 0.42, 0)),
                        shape(BOX, (0.04, 0.04, 0.04), (head * 0.85, 0.02, 0.12), (0, head * 0.37, head * 0.55)),
-                       shape(BOX, (0.85, 0.70, 0.20), (0.05, 0.04, 0.01), (0, head * 0.45, head * 0.57), emissive=0.2)]
+                       shape(BOX, (0.85, 0.70, 0.20), (0.05, 0.04, 0.01), (0, head * 0.45, head * 0.57), emissive=0.2),
+                       shape(CYLINDER, (0.92, 0.95, 1.0), (head * 1.1, 0.035, head * 1.14), (0, head * 0.36, 0), emissive=0.4)]
     elif style == "bandana":
-        head_extra += [shape(SPHERE, (0.72, 0.08, 0.08), (head * 1.02, head * 0.55, head * 1.04), (0, head * 0.22, -0.005)),
+        head_extra += [shape(SPHERE, (0.8, 0.07, 0.07), (head * 1.02, head * 0.55, head * 1.04), (0, head * 0.22, -0.005), emissive=0.35),
                        shape(BOX, (0.02, 0.02, 0.02), (head * 0.9, 0.05, 0.02), (0, 0.02, head * 0.5))]
 
     children = [
@@ -328,7 +333,9 @@ def shop():
             "children": [
                 {"name": "Model", "scale": [1.5, 1.5, 1.5], "components": [{"type": "SpinY", "degreesPerSecond": 20}] + item_model(name)},
                 label("Price", (0, 0.95, 0), "", (0.3, 1.0, 0.35), 0.32, None),
-                {"name": "SpawnItem", "position": [0, FLOOR + 0.05 - item_y, 1.6]},
+                # In front of the counter at waist height, in view from where the player taps,
+                # and clear of the counter's tap box.
+                {"name": "SpawnItem", "position": [0, FLOOR + 0.8 - item_y, 0.8]},
             ],
         })
     return objects

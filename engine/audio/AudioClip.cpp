@@ -139,6 +139,15 @@ std::vector<float> Gunshot() {
     const float r = tail(w) * Decay(t, 0.22f);
     s[i] = 0.45f * crack + 1.6f * b + 0.9f * th + 1.2f * r;
   }
+  // Slap-back from the street's walls, then a soft saturation: a shot carries over the city's
+  // sound as a real one does, without raising the peak.
+  const std::vector<float> dry = s;
+  for (const auto& [delay, gain] : {std::pair{0.09f, 0.45f}, std::pair{0.21f, 0.3f}}) {
+    const size_t d = size_t(SampleCount(delay));
+    for (size_t i = d; i < s.size(); ++i) s[i] += gain * dry[i - d];
+  }
+  Normalize(s, 1.0f);
+  for (float& v : s) v = std::tanh(3.0f * v);
   return FinishOneShot(std::move(s), 0.9f);
 }
 
@@ -336,7 +345,8 @@ std::vector<float> Kick() {
 }
 
 std::vector<float> Ambience() {
-  // Six seconds of distant city: traffic rumble, two cars passing and a far horn.
+  // The base layer of the city, six seconds: traffic rumble and two cars passing. The other layers
+  // ("ambienceWind", "ambienceTraffic") have other lengths, so the mix never repeats audibly.
   Noise n(71);
   LowPass2 rumble(150.0f), murmur(600.0f);
   const int len = SampleCount(6.0f);
@@ -358,13 +368,81 @@ std::vector<float> Ambience() {
       return 1.4f * band * env;
     });
   }
-  AddCircular(s, 4.2f, 0.6f, [](float t) {
-    const float hz = t < 0.3f ? 370.0f : 440.0f;
-    const float env = std::min(1.0f, t / 0.03f) * std::min(1.0f, (0.6f - t) / 0.05f);
-    return 0.04f * env * (std::sin(kTwoPi * hz * t) + 0.5f * std::sin(kTwoPi * 2.0f * hz * t));
-  });
   Normalize(s, 0.5f);
   return s;
+}
+
+std::vector<float> AmbienceWind() {
+  // 9.7 seconds of wind between the buildings: band noise under slow, uneven gusts.
+  Noise n(73);
+  LowPass2 lo(300.0f), hi(1400.0f);
+  const int len = SampleCount(9.7f);
+  const int fade = SampleCount(0.4f);
+  std::vector<float> s(len + fade);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    const float w = n.Next();
+    const float gust = 0.55f + 0.3f * std::sin(kTwoPi * t / 9.7f) + 0.15f * std::sin(kTwoPi * 3.0f * t / 9.7f + 1.3f);
+    s[i] = (hi(w) - lo(w)) * gust;
+  }
+  s = FoldLoop(std::move(s), fade);
+  Normalize(s, 0.45f);
+  return s;
+}
+
+std::vector<float> AmbienceTraffic() {
+  // 13.3 seconds of farther traffic: cars passing at uneven times, each with its own pitch.
+  Noise n(79);
+  LowPass2 bed(120.0f);
+  const int len = SampleCount(13.3f);
+  const int fade = SampleCount(0.4f);
+  std::vector<float> s(len + fade);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = 1.5f * bed(n.Next());
+  s = FoldLoop(std::move(s), fade);
+  const struct { float at, length, hz; } cars[] = {{0.8f, 3.4f, 70.0f}, {4.1f, 2.6f, 95.0f}, {6.9f, 4.0f, 60.0f}, {10.6f, 2.9f, 82.0f}};
+  for (const auto& car : cars) {
+    auto noise = std::make_shared<Noise>(uint64_t(car.at * 100.0f));
+    auto band = std::make_shared<LowPass>(700.0f);
+    auto floor = std::make_shared<LowPass>(180.0f);
+    auto engine = std::make_shared<Osc>();
+    AddCircular(s, car.at, car.length, [=](float t) {
+      const float w = noise->Next();
+      const float env = std::pow(std::sin(3.14159265f * t / car.length), 2.0f);
+      // A slight pitch fall as the car passes.
+      const float hz = car.hz * (1.08f - 0.16f * t / car.length);
+      return env * (1.2f * ((*band)(w) - (*floor)(w)) + 0.25f * (*engine)(hz));
+    });
+  }
+  Normalize(s, 0.45f);
+  return s;
+}
+
+std::vector<float> HornFar() {
+  // A far car horn, two notes, softened.
+  LowPass soft(1500.0f);
+  std::vector<float> s(SampleCount(0.7f));
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    const float hz = t < 0.32f ? 370.0f : 440.0f;
+    const float env = std::min(1.0f, t / 0.03f) * std::min(1.0f, (0.7f - t) / 0.08f);
+    s[i] = soft(env * (std::sin(kTwoPi * hz * t) + 0.5f * std::sin(kTwoPi * 2.0f * hz * t) + 0.25f * std::sin(kTwoPi * 3.0f * hz * t)));
+  }
+  return FinishOneShot(std::move(s), 0.5f);
+}
+
+std::vector<float> SirenFar() {
+  // A siren a few blocks away: a rising and falling wail, fading in and out.
+  LowPass soft(1200.0f);
+  Osc wail;
+  const float len = 3.5f;
+  std::vector<float> s(SampleCount(len));
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    const float hz = 650.0f + 250.0f * std::sin(kTwoPi * 0.6f * t);
+    const float env = std::pow(std::sin(3.14159265f * t / len), 2.0f);
+    s[i] = soft(wail(hz)) * env;
+  }
+  return FinishOneShot(std::move(s), 0.5f);
 }
 
 std::vector<float> Explosion() {
@@ -394,6 +472,18 @@ std::vector<float> Click() {
   return FinishOneShot(std::move(s), 0.5f);
 }
 
+std::vector<float> Heartbeat() {
+  // One lub-dub: two soft, low thumps.
+  std::vector<float> s(SampleCount(0.5f));
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    const float lub = std::sin(kTwoPi * 52.0f * t) * Hit(t, 0.006f, 0.05f);
+    const float dub = std::sin(kTwoPi * 46.0f * (t - 0.17f)) * Hit(t - 0.17f, 0.006f, 0.06f);
+    s[i] = lub + 0.75f * dub;
+  }
+  return FinishOneShot(std::move(s), 0.9f);
+}
+
 struct Recipe {
   const char* name;
   std::vector<float> (*make)();
@@ -414,8 +504,13 @@ const Recipe kRecipes[] = {
     {"kick", &Kick, false, 0.3f},
     {"chase", &Chase, false, 8.5f},
     {"ambience", &Ambience, true, 6.0f},
+    {"ambienceWind", &AmbienceWind, true, 9.7f},
+    {"ambienceTraffic", &AmbienceTraffic, true, 13.3f},
+    {"hornFar", &HornFar, false, 0.7f},
+    {"sirenFar", &SirenFar, false, 3.5f},
     {"explosion", &Explosion, false, 2.2f},
     {"click", &Click, false, 0.06f},
+    {"heartbeat", &Heartbeat, false, 0.5f},
 };
 
 const Recipe* FindRecipe(std::string_view name) {

@@ -17,6 +17,7 @@ CC_REGISTER_COMPONENT(AudioSource, cc::Component) {
   t.Field("spatialBlend", &AudioSource::spatialBlend);
   t.Field("minDistance", &AudioSource::minDistance);
   t.Field("maxDistance", &AudioSource::maxDistance);
+  t.Field("group", &AudioSource::group);
   // Read-only views for tools; writing them changes nothing.
   t.Property<bool>("isPlaying", [](const AudioSource& s) { return s.IsPlaying(); }, [](AudioSource&, const bool&) {});
   t.Property<int>("oneShotCount", [](const AudioSource& s) { return s.OneShotCount(); }, [](AudioSource&, const int&) {});

@@ -24,6 +24,7 @@ class AudioSource : public Component {
   float spatialBlend = 0.0f;   ///< 0 = 2D (heard the same everywhere), 1 = 3D; 0.5 and above is positional.
   float minDistance = 1.0f;    ///< Metres within which a 3D sound is at full volume, > 0.
   float maxDistance = 500.0f;  ///< Metres beyond which a 3D sound gets no quieter, >= minDistance.
+  int group = 0;               ///< Volume group (AudioGroup): 0 effects, 1 music; others count as effects.
 
   AudioSource() = default;
   ~AudioSource() override;

@@ -19,6 +19,7 @@ namespace cc {
 namespace {
 
 bool gHeadless = false;
+float gGroupVolume[2] = {1.0f, 1.0f};
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
@@ -46,6 +47,13 @@ bool Spatial(const AudioSource& s) { return s.spatialBlend >= 0.5f; }
 }  // namespace
 
 void AudioSystem::SetHeadless(bool headless) { gHeadless = headless; }
+
+void AudioSystem::SetGroupVolume(AudioGroup group, float volume) {
+  const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+  gGroupVolume[group == AudioGroup::Music ? 1 : 0] = v;
+}
+float AudioSystem::GroupVolume(AudioGroup group) { return gGroupVolume[group == AudioGroup::Music ? 1 : 0]; }
+float AudioSystem::GroupVolumeOf(int group) { return gGroupVolume[group == int(AudioGroup::Music) ? 1 : 0]; }
 bool AudioSystem::Headless() { return gHeadless; }
 
 AudioSystem::AudioSystem(World& world) : mWorld(world) {
@@ -149,7 +157,8 @@ int AudioSystem::PlayCount(std::string_view clipName) const {
 
 float AudioSystem::EffectiveGain(const AudioSource& source) const {
   if (mSettings.muteWithoutListener && !ActiveListener()) return 0.0f;
-  float gain = std::clamp(source.volume, 0.0f, 1.0f) * std::clamp(mSettings.masterVolume, 0.0f, 1.0f);
+  float gain = std::clamp(source.volume, 0.0f, 1.0f) * GroupVolumeOf(source.group) *
+               std::clamp(mSettings.masterVolume, 0.0f, 1.0f);
   if (!Spatial(source) || !source.Object().ActiveInHierarchy()) return gain;
   const float ref = std::max(source.minDistance, 1e-3f);
   const float far = std::max(source.maxDistance, ref);
@@ -308,7 +317,7 @@ void AudioSystem::ConfigureVoice(unsigned voice, const AudioSource& s, float gai
 }
 
 void AudioSystem::SyncVoices(AudioSource& s) {
-  const float volume = std::clamp(s.volume, 0.0f, 1.0f);
+  const float volume = std::clamp(s.volume, 0.0f, 1.0f) * GroupVolumeOf(s.group);
   if (s.mState == AudioSource::State::Stopped) {
     ReleaseVoice(s.mVoice);
     s.mVoiceGeneration = -1;

@@ -17,6 +17,9 @@ class AudioListener;
 class AudioSource;
 struct AudioClip;
 
+/// Volume groups a source belongs to (AudioSource::group); each has a process-wide volume.
+enum class AudioGroup { Effects = 0, Music = 1 };
+
 /// Tunables of the audio service.
 struct AudioSettings {
   float masterVolume = 1.0f;          ///< Gain applied to every sound, 0..1.
@@ -44,12 +47,19 @@ class AudioSystem : public EngineSystem {
 
   AudioSettings& Settings() { return mSettings; }
 
+  /// Volume of a group, 0..1 (1 at start), for every world of the process; applied to the group's
+  /// sources from the next frame on. Values outside 0..1 are clamped; main thread only.
+  static void SetGroupVolume(AudioGroup group, float volume);
+  static float GroupVolume(AudioGroup group);
+  /// The group volume that applies to a source's `group` value (unknown groups count as effects).
+  static float GroupVolumeOf(int group);
+
   /// The listener sounds are heard from; null when none is active.
   AudioListener* ActiveListener() const;
   /// World pose sounds are heard from: the active listener's, else the last one's (origin at first).
   Vec3 ListenerPosition() const { return mListenerPosition; }
 
-  /// Gain a source's main clip is heard with at the listener, 0..1: volume, master volume and, for
+  /// Gain a source's main clip is heard with at the listener, 0..1: volume, group volume, master volume and, for
   /// 3D sources, inverse-distance attenuation clamped to [minDistance, maxDistance] (as the device
   /// applies it). Does not look at whether the source is playing.
   float EffectiveGain(const AudioSource& source) const;

@@ -54,6 +54,7 @@ const std::vector<KeyBinding>& KeyBindings() {
       {"Phone", M::OnFoot, {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, "PhoneIco", {}, "read the task on the phone"},
       {"Settings", M::OnFoot, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_START}, "IcoSetup", {}, "settings"},
       {kCaptureMouseAction, M::OnFoot, {SDL_SCANCODE_M}, {}, "", {}, "capture / free the mouse for looking"},
+      {kFrameCounterAction, M::OnFoot, {SDL_SCANCODE_F3}, {}, "", {}, "show / hide the frame counter"},
   };
   return table;
 }

@@ -38,6 +38,8 @@ inline constexpr const char* kCancelButton = "<cancel button>";
 
 /// Action that toggles mouse capture for looking (handled by Input itself).
 inline constexpr const char* kCaptureMouseAction = "CaptureMouse";
+/// Action of the key that shows and hides the frame counter (the game reads the key's state).
+inline constexpr const char* kFrameCounterAction = "FrameCounter";
 
 /// The table, in priority order (Menu, then Driving, then On foot).
 const std::vector<KeyBinding>& KeyBindings();

@@ -29,6 +29,7 @@ inline constexpr std::string_view CanvasCarControll = "UI/CanvasCarControll";  /
 inline constexpr std::string_view BackPack = "UI/BackPack";
 inline constexpr std::string_view BackPackItem = "UI/BackPackItem";
 inline constexpr std::string_view ShootIco = "UI/ShootIco";
+inline constexpr std::string_view HudFeel = "UI/HudFeel";  // aim, hit, danger and radar; composed into the map's canvas
 // Objects.
 inline constexpr std::string_view CameraDead = "Objects/CameraDead";
 inline constexpr std::string_view CameraCar = "Objects/CameraCar";
@@ -111,6 +112,13 @@ namespace Objects {
 inline constexpr std::string_view Spawn = "Spawn";    // the map's spawn object, found by name
 inline constexpr std::string_view Canvas = "Canvas";  // a scene's UI root canvas, found by name by the map start-up
 inline constexpr std::string_view HospitalGate = "HospitalGate";  // the destructible gate of the hospital yard
+inline constexpr std::string_view ShopEntrance = "TeleportIn";    // the shop's door, marked on the radar
+// HUD pieces, active only while shown (tools and tests find them by name).
+inline constexpr std::string_view Reticle = "Reticle";
+inline constexpr std::string_view HitMarker = "HitMarker";
+inline constexpr std::string_view HitVignette = "HitVignette";
+inline constexpr std::string_view DangerSign = "DangerSign";
+inline constexpr std::string_view Radar = "Radar";
 }  // namespace Objects
 
 // Components the map scene must carry on its objects (through its templates too), by type name.
@@ -129,6 +137,8 @@ inline constexpr std::string_view Sensitivity = "Sensitivity";  // float, defaul
 inline constexpr std::string_view TaskID = "_TaskID";           // int, default 0
 inline constexpr std::string_view Money = "_Money";             // int, default 0
 inline constexpr std::string_view BackPack = "_BackPack";       // string, default ""
+inline constexpr std::string_view MusicVolume = "MusicVolume";      // int 0..10, default 10
+inline constexpr std::string_view EffectsVolume = "EffectsVolume";  // int 0..10, default 10
 }  // namespace SaveKeys
 
 enum class Kind { Scene, Template, Tag, Layer, AnimationParameter, CarName, ObjectName, MapObject };
@@ -171,6 +181,7 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::Template, Templates::BackPack, now);
     add(Kind::Template, Templates::BackPackItem, now);
     add(Kind::Template, Templates::ShootIco, now);
+    add(Kind::Template, Templates::HudFeel, now);
     add(Kind::Template, Templates::CameraCar, now);
     for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), now);
     add(Kind::Template, Templates::GrenadeDrop, now);
@@ -211,6 +222,9 @@ inline const std::vector<Entry>& Entries() {
     add(Kind::ObjectName, Objects::Spawn, now);
     add(Kind::ObjectName, Objects::Canvas, now);
     add(Kind::ObjectName, Objects::HospitalGate, now);
+    add(Kind::ObjectName, Objects::ShopEntrance, now);
+    for (std::string_view n : {Objects::Reticle, Objects::HitMarker, Objects::HitVignette, Objects::DangerSign, Objects::Radar})
+      add(Kind::ObjectName, n, now);
 
     add(Kind::MapObject, MapObjects::PhoneIco, now);
     add(Kind::MapObject, MapObjects::TaskCircle, now);

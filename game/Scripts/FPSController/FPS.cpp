@@ -5,6 +5,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/platform/AppServices.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/KeyBindings.h"
 
 using namespace cc;
 
@@ -16,7 +18,20 @@ CC_REGISTER_COMPONENT(FPS, cc::Component) {
   t.Field("_FixUpdates", &FPS::_FixUpdates);
   t.Field("_FixUpdatesCols", &FPS::_FixUpdatesCols);
   t.Field("_FixTimeUpd", &FPS::_FixTimeUpd);
+  t.Property<bool>("Shown", [](const FPS&) { return FPS::Shown; }, [](FPS&, const bool& on) { FPS::Shown = on; });
 }
+
+namespace {
+// Whether a key bound to the frame counter is held now.
+bool CounterKeyDown() {
+  for (const KeyBinding& b : KeyBindings()) {
+    if (b.action != kFrameCounterAction) continue;
+    for (auto key : b.keys)
+      if (Input::Instance().KeyHeld(int(key))) return true;
+  }
+  return false;
+}
+}  // namespace
 
 void FPS::Start() {
   AppServices::SetTargetFrameRate(kTargetFrameRate);
@@ -32,8 +47,13 @@ void FPS::Update() {
     _UpdatesCols = 0;
     _TimeUpd = 0.0f;
   }
-  if (ui::Text* text = fpsText.Get())
+  const bool keyDown = CounterKeyDown();
+  if (keyDown && !mKeyWasDown) Shown = !Shown;
+  mKeyWasDown = keyDown;
+  if (ui::Text* text = fpsText.Get()) {
     text->text = "Updates: " + std::to_string(_Updates) + " | FixedUpdates: " + std::to_string(_FixUpdates);
+    if (text->Enabled() != Shown) text->SetEnabled(Shown);
+  }
 }
 
 void FPS::FixedUpdate() {

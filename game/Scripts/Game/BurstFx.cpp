@@ -4,6 +4,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 
 using namespace cc;
 
@@ -14,6 +15,7 @@ CC_REGISTER_COMPONENT(BurstFx, cc::Component) {
   t.Field("fadeTime", &BurstFx::fadeTime);
   t.Field("maxScale", &BurstFx::maxScale);
   t.Field("velocity", &BurstFx::velocity);
+  t.Field("hideWithin", &BurstFx::hideWithin);
 }
 
 float BurstFx::ScaleAt(float t) const {
@@ -35,6 +37,12 @@ void BurstFx::Start() {
 void BurstFx::Update() {
   mAge += Time::deltaTime;
   // A zero scale would make a degenerate matrix; a hair's width is invisible.
-  GetTransform().SetLocalScale(Vec3(std::max(ScaleAt(mAge), 0.0001f)));
   GetTransform().SetLocalPosition(mStart + velocity * std::max(mAge - delay, 0.0f));
+  float scale = ScaleAt(mAge);
+  if (hideWithin > 0.0f) {
+    if (const Camera* view = Camera::Main(GetWorld());
+        view && Distance(view->GetTransform().Position(), GetTransform().Position()) < hideWithin * scale)
+      scale = 0.0f;
+  }
+  GetTransform().SetLocalScale(Vec3(std::max(scale, 0.0001f)));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The look of a short effect part (a fireball, a puff of smoke, a spark): its object swells from
 // nothing to `maxScale` in `growTime`, holds, then shrinks away in `fadeTime`, drifting by
-// `velocity` all the while. Removal is left to the effect's own lifetime.
+// `velocity` all the while. A puff the camera is inside is hidden, so it never fills the view.
+// Removal is left to the effect's own lifetime.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -13,6 +14,7 @@ class BurstFx : public cc::Component {
   float fadeTime = 0.4f;    // seconds to shrink away
   float maxScale = 1.0f;    // full size, as a uniform scale
   cc::Vec3 velocity{0.0f};  // drift, metres per second in the parent's space
+  float hideWithin = 0.0f;  // metres at scale 1: hidden while the view is this close (smoke the camera is in); 0 never
 
   void Start() override;
   void Update() override;

@@ -223,6 +223,7 @@ void CityGenerator::Generate() {
 }
 
 void CityGenerator::MakeRoad(const char* name, const Rect& r, bool alongX, int) {
+  mRoadRects.emplace_back(r.x0, r.z0, r.x1, r.z1);
   SceneObject& o = GetWorld().CreateObject(name, mRoads);
   const Vec3 centre((r.x0 + r.x1) * 0.5f, 0.0f, (r.z0 + r.z1) * 0.5f);
   o.GetTransform().SetLocalPosition(centre);
@@ -264,6 +265,7 @@ void CityGenerator::MakeRoad(const char* name, const Rect& r, bool alongX, int) 
 }
 
 void CityGenerator::MakePlot(const Rect& r, bool buildings) {
+  mPlotRects.emplace_back(r.x0, r.z0, r.x1, r.z1);
   SceneObject& o = GetWorld().CreateObject("Plot", mPlots);
   const Vec3 centre((r.x0 + r.x1) * 0.5f, 0.0f, (r.z0 + r.z1) * 0.5f);
   o.GetTransform().SetLocalPosition(centre);

@@ -61,6 +61,9 @@ class CityGenerator : public cc::Component {
     int trees = 0;
   };
   const Counts& Made() const { return mCounts; }
+  /// Carriageways and plots of the last Generate as (minX, minZ, maxX, maxZ), world metres (the radar's map).
+  const std::vector<cc::Vec4>& RoadRects() const { return mRoadRects; }
+  const std::vector<cc::Vec4>& PlotRects() const { return mPlotRects; }
 
   /// A primitive shape on `o`: the city's buildings, roads and street furniture are made of them.
   static cc::MeshRenderer* AddShape(cc::SceneObject& o, cc::Primitive p, cc::Color color, cc::Vec3 size, cc::Vec3 offset,
@@ -88,6 +91,8 @@ class CityGenerator : public cc::Component {
   bool mGenerated = false;
   uint32_t mRandom = 1;
   Counts mCounts;
+  std::vector<cc::Vec4> mRoadRects;
+  std::vector<cc::Vec4> mPlotRects;
   cc::SceneObject* mRoads = nullptr;      // only during Generate
   cc::SceneObject* mPlots = nullptr;
   cc::SceneObject* mBuildings = nullptr;

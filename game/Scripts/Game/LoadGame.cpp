@@ -49,6 +49,7 @@ void LoadGame::Start() {
   ObjectsGL::_TaskID = prefs.GetInt(Catalogue::SaveKeys::TaskID, 0);
   ObjectsGL::_Money = prefs.GetInt(Catalogue::SaveKeys::Money, 0);
   BackPackStore::_LoadBackPack();
+  Setup::LoadVolumes();
 
   if (ObjectsGL::_Internet) Instantiate(std::string(Catalogue::Templates::LoadingAD), ObjectsGL::_Canvas.Get());
 }

@@ -1,8 +1,10 @@
 #include "Setup.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Reflection.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
@@ -26,6 +28,12 @@ CC_REGISTER_COMPONENT(Setup, cc::Component) {
   t.Handler("_QualityPlus", &Setup::_QualityPlus);
   t.Handler("_ScaleMinus", &Setup::_ScaleMinus);
   t.Handler("_ScalePlus", &Setup::_ScalePlus);
+  t.Field("_TextIntMusic", &Setup::_TextIntMusic);
+  t.Field("_TextIntEffects", &Setup::_TextIntEffects);
+  t.Handler("_MusicMinus", &Setup::_MusicMinus);
+  t.Handler("_MusicPlus", &Setup::_MusicPlus);
+  t.Handler("_EffectsMinus", &Setup::_EffectsMinus);
+  t.Handler("_EffectsPlus", &Setup::_EffectsPlus);
   t.Handler("_Continue", &Setup::_Continue);
   t.Handler("_MainMenu", &Setup::_MainMenu);
 }
@@ -48,6 +56,8 @@ std::string Setup::ShownValue(float sensitivity) {
 void Setup::Start() {
   SetLocalised(_TextSens, 9);
   if (ui::Text* text = _TextIntSens.Get()) text->text = ShownValue(FPSController::Sensitivity);
+  if (ui::Text* text = _TextIntMusic.Get()) text->text = std::to_string(MusicVolume);
+  if (ui::Text* text = _TextIntEffects.Get()) text->text = std::to_string(EffectsVolume);
   SetLocalised(_TextContinue, 10);
   SetLocalised(_TextMeinMenu, 11);
   ShowQuality();
@@ -90,6 +100,48 @@ void Setup::_QualityMinus() { ChangeQuality(-1, 0); }
 void Setup::_QualityPlus() { ChangeQuality(1, 0); }
 void Setup::_ScaleMinus() { ChangeQuality(0, -1); }
 void Setup::_ScalePlus() { ChangeQuality(0, 1); }
+void Setup::_MusicMinus() {
+  MusicVolume = std::max(MusicVolume - 1, 0);
+  SaveVolumes();
+}
+
+void Setup::_MusicPlus() {
+  MusicVolume = std::min(MusicVolume + 1, kMaxVolume);
+  SaveVolumes();
+}
+
+void Setup::_EffectsMinus() {
+  EffectsVolume = std::max(EffectsVolume - 1, 0);
+  SaveVolumes();
+}
+
+void Setup::_EffectsPlus() {
+  EffectsVolume = std::min(EffectsVolume + 1, kMaxVolume);
+  SaveVolumes();
+}
+
+void Setup::SaveVolumes() {
+  if (ui::Text* text = _TextIntMusic.Get()) text->text = std::to_string(MusicVolume);
+  if (ui::Text* text = _TextIntEffects.Get()) text->text = std::to_string(EffectsVolume);
+  Prefs::Instance().SetInt(Catalogue::SaveKeys::MusicVolume, MusicVolume);
+  Prefs::Instance().SetInt(Catalogue::SaveKeys::EffectsVolume, EffectsVolume);
+  ApplyVolumes();
+}
+
+void Setup::LoadVolumes() {
+  auto read = [](std::string_view key) {
+    // A stored value outside the range (a damaged store) goes to its nearest bound.
+    return std::clamp(Prefs::Instance().GetInt(key, kMaxVolume), 0, kMaxVolume);
+  };
+  MusicVolume = read(Catalogue::SaveKeys::MusicVolume);
+  EffectsVolume = read(Catalogue::SaveKeys::EffectsVolume);
+  ApplyVolumes();
+}
+
+void Setup::ApplyVolumes() {
+  AudioSystem::SetGroupVolume(AudioGroup::Music, float(MusicVolume) / float(kMaxVolume));
+  AudioSystem::SetGroupVolume(AudioGroup::Effects, float(EffectsVolume) / float(kMaxVolume));
+}
 
 void Setup::_Continue() {
   Object().SetActive(false);

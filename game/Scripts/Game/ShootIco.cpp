@@ -14,6 +14,10 @@
 #include "Scripts/Game/BackPackStore.h"
 #include "Scripts/Game/Damage.h"
 #include "Scripts/Game/MuzzleFlash.h"
+#include "Scripts/Game/Reticle.h"
+#include "Scripts/Bots/Car.h"
+#include "Scripts/Bots/People.h"
+#include "Scripts/Game/DestroyObjects.h"
 #include "Scripts/Objects/Items.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
@@ -66,6 +70,7 @@ void ShootIco::Fire() {
   if (!target) return;
   if (target->CompareTag(Catalogue::Tags::Bots)) Damage::ShootPeople(*target, kPeopleDamage);
   if (target->CompareTag(Catalogue::Tags::Car)) Damage::HitCar(*target, kCarDamage);
+  if (target->GetComponent<People>() || target->GetComponent<Car>() || target->GetComponent<DestroyObjects>()) Reticle::NoteHit();
 }
 
 void ShootIco::Throw(ItemsClass& entry) {

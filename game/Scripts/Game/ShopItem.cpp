@@ -4,7 +4,9 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "Scripts/Catalogue.h"
+#include "Scripts/Game/Message.h"
 #include "Scripts/Game/Money.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
@@ -50,4 +52,11 @@ void ShopItem::_Click() {
   if (Money* label = ObjectsGL::_MoneyScript.Get()) label->UpdateMoney();
   Instantiate(item, point->GetTransform().Position());
   Instantiate(std::string(Catalogue::Templates::SoundCoins));
+  // The purchase answers an earlier "not enough money": that popup goes.
+  if (kNotEnoughMoneyText < Perevod::_T.size()) {
+    for (Message* popup : GetWorld().FindObjectsOfType<Message>()) {
+      const ui::Text* text = popup->_Text.Get();
+      if (text && text->text == Perevod::_T[kNotEnoughMoneyText] && !popup->Object().IsDestroyPending()) popup->_Close();
+    }
+  }
 }

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/BackPackStore.h"
+#include "Scripts/Game/PickupFly.h"
 #include "Scripts/ObjectsGL.h"
 
 using namespace cc;
@@ -52,4 +53,5 @@ void Items::_Click() {
   cc::Destroy(&Object());
   BackPackStore::_SaveBackPack();
   Instantiate(std::string(Catalogue::Templates::SoundBag));
+  if (const ItemsClass* known = ObjectsGL::FindItem(_ID)) PickupFly::Launch(known->Prefab);
 }

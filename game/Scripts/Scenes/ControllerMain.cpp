@@ -8,6 +8,7 @@
 #include "engine/platform/HttpProbe.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/LoadingAD.h"
+#include "Scripts/Game/Setup.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
 
@@ -28,6 +29,7 @@ std::string ControllerMain::VersionLabel(bool online) {
 }
 
 void ControllerMain::Start() {
+  Setup::LoadVolumes();
   if (ui::Text* text = _TextStart.Get(); text && Perevod::_T.size() > 12) text->text = Perevod::_T[12];
   if (SceneObject* menu = _PodMenu.Get()) menu->SetActive(false);
   StartCoroutine(_ShowMenu());

@@ -47,7 +47,9 @@ TEST(KeyBindingTable, everyAction_should_haveATriggerADescriptionAndATarget) {
   for (const KeyBinding& b : KeyBindings()) {
     EXPECT_FALSE(b.keys.empty() && b.pads.empty()) << b.action;
     EXPECT_FALSE(b.description.empty()) << b.action;
-    EXPECT_TRUE(!b.button.empty() || b.moveAxis != Vec2(0) || b.action == kCaptureMouseAction) << b.action;
+    EXPECT_TRUE(!b.button.empty() || b.moveAxis != Vec2(0) || b.action == kCaptureMouseAction ||
+                b.action == kFrameCounterAction)
+        << b.action;
     actions.push_back(b.action);
   }
   std::sort(actions.begin(), actions.end());

@@ -6,6 +6,8 @@
 #include "engine/content/Resources.h"
 #include "Scripts/FPSController/FPS.h"
 #include "Scripts/Game/Message.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/KeyBindings.h"
 
 namespace flow_test {
 namespace {
@@ -160,6 +162,30 @@ TEST_F(HudTest, backgroundSound_should_loopTheAmbience) {
   EXPECT_EQ(source->clipName, "ambience");
   EXPECT_TRUE(source->loop);
   EXPECT_TRUE(source->IsPlaying());
+}
+
+}  // namespace
+}  // namespace flow_test
+
+namespace flow_test {
+namespace {
+
+// The frame counter is hidden at start; the frame-counter key shows it and hides it again.
+TEST_F(HudTest, frameCounter_should_startHiddenAndToggleWithF3) {
+  FPS::Shown = false;
+  Hud();
+  const cc::ui::Text* text = Get("FPS")->GetComponent<cc::ui::Text>();
+  EXPECT_FALSE(text->Enabled());
+  const int f3 = int(cc::ScancodeFromName("F3"));
+  for (bool expected : {true, false}) {
+    cc::Input::Instance().InjectKey(f3, true);
+    Step(3);  // held: one toggle however long
+    cc::Input::Instance().InjectKey(f3, false);
+    Step();
+    EXPECT_EQ(text->Enabled(), expected);
+  }
+  EXPECT_EQ(TextAt("FPS").rfind("Updates: ", 0), 0u) << "the text is kept up while hidden";
+  FPS::Shown = false;
 }
 
 }  // namespace

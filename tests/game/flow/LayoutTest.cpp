@@ -154,5 +154,49 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(Cases()), [](c
          std::to_string(int(info.param.pixels.y));
 });
 
+// The HUD's aim, hit, danger and radar pieces, all shown at once: each inside the screen and apart
+// from the other HUD pieces, icons and popups (the hit vignette covers the screen by design).
+class FeelLayoutTest : public LayoutTest {};
+
+TEST_P(FeelLayoutTest, feelPieces_should_stayApartFromTheHud) {
+  const LayoutCase& c = GetParam();
+  W().GetSystem<cc::ui::UISystem>().SetScreenSize(c.pixels);
+  Build(c.screen);
+  for (const char* name : {"Reticle", "HitMarker", "DangerSign", "Radar", "HitVignette"}) Get(name)->SetActive(true);
+  W().GetSystem<cc::ui::UISystem>().UpdateLayout();
+  const cc::Vec2 size = Get("Canvas")->GetComponent<cc::ui::Canvas>()->CanvasSize();
+  auto rect = [this](const char* name) { return Get(name)->GetComponent<cc::ui::RectTransform>()->CanvasRect(); };
+  const char* feel[] = {"Reticle", "DangerSign", "Radar"};
+  for (const char* a : feel) {
+    EXPECT_TRUE(Inside(rect(a), size)) << a << " leaves the screen";
+    for (const char* b : feel) {
+      if (std::string_view(a) < std::string_view(b)) {
+        EXPECT_FALSE(Overlap(rect(a), rect(b))) << a << " overlaps " << b;
+      }
+    }
+    for (const char* b : c.screen.apart) EXPECT_FALSE(Overlap(rect(a), rect(b))) << a << " overlaps " << b;
+  }
+  EXPECT_TRUE(Inside(rect("HitMarker"), size));
+}
+
+const Screen kFeelScreens[] = {
+    {"HudFeel", nullptr, {"UI/HudOnFoot", "UI/HudMap", "UI/HudFeel", "UI/Message"},
+     {"Heart", "Money", "FPS", "SaveWarning", "IcoSetup", "PhoneIco", "BackPackIco", "MoveStick", "Message"}},
+    {"HudFeelControls", nullptr, {"UI/HudFeel", "UI/ShootIco", "UI/HandCarDoor", "UI/MessagePhone"},
+     {"ShootIco", "HandCarDoor", "MessagePhone"}},
+};
+
+std::vector<LayoutCase> FeelCases() {
+  std::vector<LayoutCase> out;
+  for (const Screen& s : kFeelScreens)
+    for (cc::Vec2 p : kShapes) out.push_back({s, p});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FeelLayoutTest, ::testing::ValuesIn(FeelCases()), [](const auto& info) {
+  return std::string(info.param.screen.name) + "_" + std::to_string(int(info.param.pixels.x)) + "x" +
+         std::to_string(int(info.param.pixels.y));
+});
+
 }  // namespace
 }  // namespace flow_test

@@ -200,6 +200,31 @@ TEST_F(MoneyTest, counterWithoutEnoughMoney_should_sayTextTwoAndChangeNothing) {
   EXPECT_EQ(Count("SoundCoins"), 0);
 }
 
+// Money found after a "not enough money": the purchase that follows closes that popup, not others.
+TEST_F(MoneyTest, purchase_should_closeTheNotEnoughMoneyPopup) {
+  auto live = [this] {
+    int n = 0;
+    for (cc::SceneObject* o : world.FindAllByName("Message", true)) n += o->IsDestroyPending() ? 0 : 1;
+    return n;
+  };
+  content.WriteTemplate("UI/Message", R"({"name": "Message", "components": [{"type": "Text"}, {"type": "Message", "_Text": "."}]})");
+  ShopItem* s = Counter(150);
+  ObjectsGL::_Money = 100;
+  Step();
+  ObjectsGL::_MessageText = "text 5";
+  cc::SceneObject* other = cc::Content::Instantiate(world, "UI/Message");
+  Step();
+  s->_Click();
+  Step();
+  ASSERT_EQ(live(), 2);
+  ObjectsGL::_Money = 200;
+  s->_Click();
+  Step();
+  EXPECT_EQ(Count("TestItem"), 1);
+  ASSERT_EQ(live(), 1) << "the not-enough-money popup went";
+  EXPECT_FALSE(other->IsDestroyPending()) << "the other popup stays";
+}
+
 // An item that does not exist (yet) cannot be sold: the money is not taken for nothing.
 TEST_F(MoneyTest, counterOfAMissingItem_should_keepTheMoney) {
   ShopItem* s = Counter(10, "NoSuchItem");

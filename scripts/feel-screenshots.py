@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Takes the HUD feedback screenshots (docs/screenshots/feel-*.png) through the driver of the
+windowed game. Run under Xvfb: scripts/with-xvfb.sh scripts/feel-screenshots.py build/release/app/closedcity
+"""
+import json, math, os, subprocess, sys, tempfile
+
+exe = sys.argv[1] if len(sys.argv) > 1 else "build/release/app/closedcity"
+out = sys.argv[2] if len(sys.argv) > 2 else "docs/screenshots"
+only = sys.argv[3].split(",") if len(sys.argv) > 3 else None
+
+
+class Game:
+    def __init__(self, window):
+        self.data = tempfile.mkdtemp(prefix="cc-feel-")
+        self.p = subprocess.Popen([exe, "--driver", "--seed", "12", "--window", window, "--data-dir", self.data],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    def cmd(self, line):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+        answer = json.loads(self.p.stdout.readline())
+        if not answer.get("ok"):
+            print(line, "->", answer, file=sys.stderr)
+        return answer
+
+    def find(self, key):
+        return self.cmd("find " + key).get("objects", [])
+
+    def one(self, key):
+        objs = [o for o in self.find(key)]
+        return objs[0] if objs else None
+
+    def shot(self, name):
+        self.cmd("screenshot " + os.path.join(out, "feel-" + name + ".png"))
+
+    def quit(self):
+        try:
+            self.cmd("quit")
+        except Exception:
+            pass
+        self.p.wait(timeout=30)
+
+    def to_map(self):
+        self.cmd("wait 1")
+        self.cmd("load Map0")
+        self.cmd("wait 2")
+        # Close the phone briefing if it comes up in the way.
+        self.cmd("setglobal ObjectsGL._Lifes 100")
+
+    def camera(self):
+        fps = self.one("type=FPSController")
+        info = self.cmd("inspect %d" % fps["id"])
+        cam = self.one("type=Camera")
+        for c in self.find("type=Camera"):
+            if c["name"] == "Camera":
+                cam = c
+        ci = self.cmd("inspect %d" % cam["id"])["components"]["Transform"]
+        return ci["position"], ci["eulerAngles"]
+
+    def ahead(self, metres, side=0.0):
+        pos, euler = self.camera()
+        yaw = math.radians(euler[1])
+        f = (math.sin(yaw), math.cos(yaw))
+        r = (math.cos(yaw), -math.sin(yaw))
+        return [pos[0] + f[0] * metres + r[0] * side, pos[1] - 1.6, pos[2] + f[1] * metres + r[1] * side]
+
+    def gun_in_hand(self):
+        spawn = self.one("name=Spawn")["position"]
+        items = self.find("type=Items")
+        best = min(items, key=lambda o: sum((a - b) ** 2 for a, b in zip(o["position"], spawn)))
+        self.cmd("call %d Items._Click" % best["id"])
+        self.cmd("wait 0.3")
+        self.cmd("click BackPackIco")
+        self.cmd("wait 0.5")
+        row = self.one("type=BackPackItem")
+        if row:
+            self.cmd("call %d BackPackItem._Click" % row["id"])
+        self.cmd("wait 0.5")
+
+
+def want(name):
+    return only is None or name in only
+
+
+def landscape():
+    g = Game("1280x720")
+    try:
+        g.to_map()
+        g.gun_in_hand()
+        if want("radar-landscape"):
+            g.cmd("wait 0.5")
+            g.shot("radar-landscape")
+        if want("reticle-hitmarker"):
+            at = g.ahead(8.0)
+            g.cmd("spawn Peoples/People0 %f %f %f" % tuple(at))
+            g.cmd("wait 0.3")
+            g.cmd("click ShootIco")
+            g.shot("reticle-hitmarker")
+        if want("explosion"):
+            g.cmd("setglobal ObjectsGL._Lifes 100")
+            at = g.ahead(12.0)
+            g.cmd("spawn FX/GrenadeExplosionFire %f %f %f" % (at[0], at[1] + 0.3, at[2]))
+            g.cmd("wait 0.2")
+            g.shot("explosion-0.2s")
+            g.cmd("wait 0.8")
+            g.shot("explosion-1s")
+            g.cmd("wait 1.5")
+            g.shot("explosion-2.5s")
+        if want("settings"):
+            g.cmd("click IcoSetup")
+            g.cmd("wait 0.5")
+            g.shot("settings")
+            g.cmd("click ButtonContinue")
+            g.cmd("wait 0.3")
+        if want("danger-police"):
+            at = g.ahead(14.0, 4.0)
+            cop = g.cmd("spawn Peoples/People3 %f %f %f" % tuple(at))
+            player = g.one("name=Player")
+            g.cmd("set %d People._ShootingForMe %d" % (cop["id"], player["id"]))
+            g.cmd("wait 1.2")
+            g.shot("danger-police")
+            # Turn away so the shots come from the side, with no popup over the arc.
+            g.cmd("stick look 900 0")
+            g.cmd("stick look release")
+            for popup in g.find("name=ButtonClose"):
+                if popup["active"]:
+                    g.cmd("click #%d" % popup["id"])
+            # Wait for an officer's shot to land, with life points left to show the low heart.
+            g.cmd("setglobal ObjectsGL._Lifes 60")
+            for _ in range(200):
+                g.cmd("step 1")
+                if g.cmd("global ObjectsGL._Lifes")["value"] < 60:
+                    break
+            g.cmd("step 4")
+            g.shot("hit-vignette")
+    finally:
+        g.quit()
+
+
+def portrait():
+    g = Game("720x1280")
+    try:
+        g.to_map()
+        g.cmd("wait 0.5")
+        g.shot("radar-portrait")
+    finally:
+        g.quit()
+
+
+landscape()
+if want("radar-portrait"):
+    portrait()
