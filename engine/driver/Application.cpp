@@ -152,12 +152,16 @@ int Application::RunAutoplay() {
   LogInfo("autoplay: the bot plays from scene '" + mWorld->SceneName() + "' for at most " +
           std::to_string(int(limit)) + " s of game time");
   while (!mQuit && Time::time < limit && !mBot->Finished()) Frame();
-  const std::string summary = mBot->Summary();
-  std::fprintf(stdout, "autoplay: %s\n", summary.c_str());
-  std::fflush(stdout);
+  PrintAutoplaySummary();
   if (mBot->Finished() || mOptions.demoSecondsGiven) return 0;
   LogError("autoplay: the story was not finished within " + std::to_string(int(limit)) + " s of game time");
   return 1;
+}
+
+void Application::PrintAutoplaySummary() {
+  const std::string summary = mBot->Summary();
+  std::fprintf(stdout, "autoplay: %s\n", summary.c_str());
+  std::fflush(stdout);
 }
 
 void Application::RunFrames(int frames) {
@@ -231,7 +235,13 @@ int Application::RunInteractive() {
       }
     }
     if (!mQuit) Frame();
+    // --demo-seconds ends a run in the window as it ends one without.
+    if (mOptions.demoSecondsGiven && Time::time >= mOptions.demoSeconds) {
+      LogInfo("the run ends after " + std::to_string(int(Time::time)) + " s of game time (--demo-seconds)");
+      mQuit = true;
+    }
   }
+  if (mOptions.autoplay && mBot) PrintAutoplaySummary();
   return 0;
 }
 

@@ -42,6 +42,8 @@ class Application : public DriverContext {
   int RunInteractive();
   int RunDemo();
   int RunAutoplay();
+  /// Prints the player bot's summary line on stdout.
+  void PrintAutoplaySummary();
   /// F9 in the window hands the controls to the bot and back; the bot queues its input first.
   void DriveBot();
 
