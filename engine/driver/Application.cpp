@@ -131,9 +131,10 @@ void Application::Frame() {
 
 void Application::DriveBot() {
   if (mWindowed) {
+    // On the key going down, not on it being held at frame time: a tap shorter than a frame
+    // (a slow frame, or down and up between two frames) still counts.
     static const int f9 = int(ScancodeFromName("F9"));
-    const bool held = Input::Instance().KeyHeld(f9);
-    if (held && !mBotKeyHeld) {
+    if (Input::Instance().TakeKeyDown(f9)) {
       if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0));
       if (mBot) {
         if (mBotOn) mBot->ReleaseControls(*mWorld);
@@ -141,7 +142,6 @@ void Application::DriveBot() {
         LogInfo(std::string("autoplay: the bot ") + (mBotOn ? "has the controls (F9 takes them back)" : "gave the controls back"));
       }
     }
-    mBotKeyHeld = held;
   }
   if (mBotOn && mBot) mBot->BeforeFrame(*mWorld);
 }

@@ -85,5 +85,52 @@ INSTANTIATE_TEST_SUITE_P(Modes, WindowedRunTest,
                          ::testing::Values(WindowedCase{"Play", false}, WindowedCase{"Autoplay", true}),
                          [](const ::testing::TestParamInfo<WindowedCase>& i) { return std::string(i.param.name); });
 
+// F9 hands the controls to the bot on the key going down: a tap whose down and up both come
+// between two frames (a slow frame) is not missed. The driver runs the two key lines between the
+// same two frames of the windowed game.
+TEST_F(WindowedRunTest, quickF9Tap_should_handTheControlsToTheBot) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+  std::vector<std::string> args = {CC_APP_PATH, "--driver", "--data-dir", (mDir / "data").string(), "--probe-url",
+                                   "http://127.0.0.1:1/", "--language", "English", "--window", "640x360"};
+  const std::string err = (mDir / "stderr").string();
+  int toApp[2], fromApp[2];
+  ASSERT_EQ(pipe(toApp), 0);
+  ASSERT_EQ(pipe(fromApp), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(toApp[0], 0);
+    dup2(fromApp[1], 1);
+    close(toApp[1]);
+    close(fromApp[0]);
+    if (!freopen(err.c_str(), "w", stderr)) _exit(127);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(CC_APP_PATH, argv.data());
+    _exit(127);
+  }
+  close(toApp[0]);
+  close(fromApp[1]);
+  FILE* in = fdopen(toApp[1], "w");
+  FILE* outFile = fdopen(fromApp[0], "r");
+  auto answer = [&] {
+    char buffer[65536];
+    return fgets(buffer, sizeof buffer, outFile) ? std::string(buffer) : std::string();
+  };
+  fputs("step 10\n", in);
+  fflush(in);
+  EXPECT_NE(answer().find("\"ok\":true"), std::string::npos);
+  fputs("key F9 down\nkey F9 up\nstep 5\n", in);  // one write: both key lines before the next frame
+  fflush(in);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(answer().find("\"ok\":true"), std::string::npos) << "answer " << i;
+  fputs("quit\n", in);
+  fclose(in);
+  fclose(outFile);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_NE(Read(err).find("the bot has the controls"), std::string::npos) << Read(err);
+}
+
 }  // namespace
 }  // namespace flow_test
