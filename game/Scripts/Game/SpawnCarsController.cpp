@@ -43,7 +43,7 @@ void SpawnCarsController::Update() {
     // What stands in front is read now, not at the next physics step: a frame without a step
     // (one in six at 60 frames a second) would otherwise skip this car's turn altogether.
     if (Collider* box = sensor->GetComponent<Collider>()) {
-      for (Collider* other : Physics::OverlapsOf(*box)) sensor->OnTriggerEnter(*other);
+      for (Collider* other : Physics::OverlapsOf(*box)) sensor->Sense(*other);
     }
   }
   ++_CountIndex;

@@ -43,7 +43,7 @@ TEST_P(SensorContactTest, contactAhead_should_setTheSensedCarsStateAndTimer) {
     other->AddComponent<cc::BoxCollider>();
   }
   sensed._State = 0;
-  sensor->OnTriggerEnter(*other->GetComponent<cc::Collider>());
+  sensor->Sense(*other->GetComponent<cc::Collider>());
   EXPECT_EQ(sensed._State, c.state);
   const float timers[] = {0.0f, sensed._State1_Timer, sensed._State2_Timer, 0.0f, sensed._State4_Timer};
   if (c.state > 0) {
@@ -75,7 +75,7 @@ TEST_F(TrafficTest, sensorWhoseCarIsGone_should_ignoreContacts) {
   Step();
   cc::SceneObject& person = world.CreateObject("Person");
   person.SetTag("Bots");
-  EXPECT_NO_FATAL_FAILURE(sensor->OnTriggerEnter(*person.AddComponent<cc::BoxCollider>()));
+  EXPECT_NO_FATAL_FAILURE(sensor->Sense(*person.AddComponent<cc::BoxCollider>()));
   EXPECT_EQ(sensor->_Car.Get(), nullptr);
 }
 
