@@ -332,7 +332,9 @@ def shop():
             ],
             "children": [
                 {"name": "Model", "scale": [1.5, 1.5, 1.5], "components": [{"type": "SpinY", "degreesPerSecond": 20}] + item_model(name)},
-                label("Price", (0, 0.95, 0), "", (0.3, 1.0, 0.35), 0.32, None),
+                # Just above eye height (1.77 m) over the item, small: seen from the counter it
+                # stays in the HUD's free middle band, clear of the buttons at every screen shape.
+                label("Price", (0, FLOOR + 1.70 - item_y, 0), "", (0.3, 1.0, 0.35), 0.18, None),
                 # In front of the counter at waist height, in view from where the player taps,
                 # and clear of the counter's tap box.
                 {"name": "SpawnItem", "position": [0, FLOOR + 0.8 - item_y, 0.8]},

@@ -147,9 +147,10 @@ void Application::Frame() {
 
 void Application::DriveBot() {
   if (mWindowed) {
+    // On the key going down, not on it being held at frame time: a tap shorter than a frame
+    // (a slow frame, or down and up between two frames) still counts.
     static const int f9 = int(ScancodeFromName("F9"));
-    const bool held = Input::Instance().KeyHeld(f9);
-    if (held && !mBotKeyHeld) {
+    if (Input::Instance().TakeKeyDown(f9)) {
       if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0));
       if (mBot) {
         if (mBotOn) mBot->ReleaseControls(*mWorld);
@@ -157,7 +158,6 @@ void Application::DriveBot() {
         LogInfo(std::string("autoplay: the bot ") + (mBotOn ? "has the controls (F9 takes them back)" : "gave the controls back"));
       }
     }
-    mBotKeyHeld = held;
   }
   if (mBotOn && mBot) mBot->BeforeFrame(*mWorld);
 }
@@ -168,12 +168,16 @@ int Application::RunAutoplay() {
   LogInfo("autoplay: the bot plays from scene '" + mWorld->SceneName() + "' for at most " +
           std::to_string(int(limit)) + " s of game time");
   while (!mQuit && Time::time < limit && !mBot->Finished()) Frame();
-  const std::string summary = mBot->Summary();
-  std::fprintf(stdout, "autoplay: %s\n", summary.c_str());
-  std::fflush(stdout);
+  PrintAutoplaySummary();
   if (mBot->Finished() || mOptions.demoSecondsGiven) return 0;
   LogError("autoplay: the story was not finished within " + std::to_string(int(limit)) + " s of game time");
   return 1;
+}
+
+void Application::PrintAutoplaySummary() {
+  const std::string summary = mBot->Summary();
+  std::fprintf(stdout, "autoplay: %s\n", summary.c_str());
+  std::fflush(stdout);
 }
 
 void Application::RunFrames(int frames) {
@@ -247,7 +251,13 @@ int Application::RunInteractive() {
       }
     }
     if (!mQuit) Frame();
+    // --demo-seconds ends a run in the window as it ends one without.
+    if (mOptions.demoSecondsGiven && Time::time >= mOptions.demoSeconds) {
+      LogInfo("the run ends after " + std::to_string(int(Time::time)) + " s of game time (--demo-seconds)");
+      mQuit = true;
+    }
   }
+  if (mOptions.autoplay && mBot) PrintAutoplaySummary();
   return 0;
 }
 

@@ -46,6 +46,8 @@ class Application : public DriverContext {
   int RunInteractive();
   int RunDemo();
   int RunAutoplay();
+  /// Prints the player bot's summary line on stdout.
+  void PrintAutoplaySummary();
   /// F9 in the window hands the controls to the bot and back; the bot queues its input first.
   void DriveBot();
 
@@ -57,7 +59,6 @@ class Application : public DriverContext {
   bool mQuit = false;
   std::unique_ptr<AutoplayAgent> mBot;  // the player bot, made on --autoplay or the first F9
   bool mBotOn = false;                  // the bot has the controls
-  bool mBotKeyHeld = false;             // F9 was held last frame
   std::string mTemporaryDataDir;        // the fresh save of an --autoplay run without --data-dir
   int mAppliedVSync = -1;
   std::chrono::steady_clock::time_point mLastFrame;

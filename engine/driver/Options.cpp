@@ -106,7 +106,8 @@ Options:
   --driver             read automation commands from stdin, one per line; answer one JSON line each
   --demo               play the scripted demo (with --headless: without a window)
   --demo-seconds S     length of the demo in game seconds, up to 1000000 (default 40; with
-                       --autoplay: play for S seconds, then print a summary)
+                       --autoplay: play for S seconds, then print a summary); it ends
+                       a run in the window too
   --autoplay           a bot plays the story from a fresh save with a player's inputs only
                        (headless: until the story is finished or 20 minutes of game time;
                        in the window F9 hands the controls to the bot and back)

@@ -49,6 +49,9 @@ class Physics {
   static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             uint32_t layerMask = Layers::DefaultRaycastMask,
                                             QueryTriggers triggers = QueryTriggers::Ignore);
+  /// Colliders touching `collider` now; see PhysicsWorld::OverlapsOf. Empty without physics.
+  /// May be called from any component callback.
+  static std::vector<Collider*> OverlapsOf(Collider& collider);
   /// Standard gravity of the current world, m/s² (the default when there is no physics yet).
   static Vec3 Gravity();
 };

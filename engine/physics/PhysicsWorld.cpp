@@ -1230,6 +1230,49 @@ uint32_t PhysicsWorld::MoveController(CharacterController& cc, const Vec3& delta
   return flags;
 }
 
+namespace {
+// Collects the colliders touching one collider, deeper than the trigger slop.
+struct TouchQuery : btCollisionWorld::ContactResultCallback {
+  const ColliderState* self = nullptr;
+  float slop = 0.0f;
+  std::vector<Collider*> found;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b, int,
+                           int) override {
+    if (cp.getDistance() >= -slop) return 0;
+    const btCollisionObject* other = a->getCollisionObject() == self->object.get() ? b->getCollisionObject() : a->getCollisionObject();
+    if (other->getUserIndex() != kTagCollider) return 0;
+    const auto* s = static_cast<const ColliderState*>(other->getUserPointer());
+    if (!s || !s->collider || &s->collider->Object() == &self->collider->Object() || (self->body && s->body == self->body))
+      return 0;
+    if (std::find(found.begin(), found.end(), s->collider) == found.end()) found.push_back(s->collider);
+    return 0;
+  }
+};
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::OverlapsOf(Collider& collider) {
+  Impl& m = *mImpl;
+  ColliderState* s = collider.mState;
+  if (!s || !collider.IsActiveAndEnabled()) return {};
+  m.SyncAll(false);
+  const bool wasDynamic = s->dynamic;
+  m.SyncOne(*s, true);  // a collider asked about has moved or will: it is carried along now
+  if (s->dynamic != wasDynamic) m.moversDirty = true;
+  if (!s->inWorld) return {};
+  TouchQuery q;
+  q.self = s;
+  q.slop = mSettings.triggerContactSlop;
+  q.m_collisionFilterGroup = s->object->getBroadphaseHandle()->m_collisionFilterGroup;
+  q.m_collisionFilterMask = s->object->getBroadphaseHandle()->m_collisionFilterMask;
+  m.world.contactTest(s->object.get(), q);
+  // Both sides static never pair; neither do two solid colliders.
+  std::erase_if(q.found, [&](Collider* c) {
+    const ColliderState* o = c->mState;
+    return !o || (!s->trigger && !o->trigger) || (!s->dynamic && !o->dynamic);
+  });
+  return q.found;
+}
+
 // ---- static queries ----
 
 namespace {
@@ -1250,6 +1293,11 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
                                             QueryTriggers triggers) {
   PhysicsWorld* p = CurrentPhysics();
   return p ? p->RaycastAll(origin, direction, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
+}
+
+std::vector<Collider*> Physics::OverlapsOf(Collider& collider) {
+  PhysicsWorld* p = CurrentPhysics();
+  return p ? p->OverlapsOf(collider) : std::vector<Collider*>{};
 }
 
 Vec3 Physics::Gravity() {

@@ -106,6 +106,12 @@ class PhysicsWorld : public EngineSystem {
   /// null to stop. Must not query or change the physics world.
   void SetRayObserver(std::function<void(const RayRecord&)> observer) { mRayObserver = std::move(observer); }
 
+  /// Colliders touching `collider` now (by the same rule and depth as trigger overlaps), each once,
+  /// in no set order; its own object's colliders and those of its own body are left out. Poses set
+  /// earlier in the frame count: nothing waits for the next step. Empty when it takes no part.
+  /// The pointers are valid until something is destroyed or disabled; keep Refs for longer.
+  std::vector<Collider*> OverlapsOf(Collider& collider);
+
   /// Carries every collider and body whose transform changed to its new pose now (the step does
   /// this by itself). Static colliders that moved become dynamic.
   void SyncTransforms();

@@ -38,8 +38,12 @@ std::vector<InputEvent> Input::TakeEvents() {
 void Input::Push(const InputEvent& event) { mQueue.push_back(event); }
 
 void Input::InjectKey(int scancode, bool down) {
-  if (down) mHeldKeys.insert(scancode);
-  else mHeldKeys.erase(scancode);
+  if (down) {
+    mHeldKeys.insert(scancode);
+    mKeyDowns.insert(scancode);
+  } else {
+    mHeldKeys.erase(scancode);
+  }
   InputEvent e;
   e.type = InputEvent::Type::Key;
   e.code = scancode;
@@ -50,6 +54,7 @@ void Input::InjectKey(int scancode, bool down) {
 void Input::Reset() {
   mQueue.clear();
   mHeldKeys.clear();
+  mKeyDowns.clear();
   mFingers.clear();
   mLeftHeld = mRightHeld = false;
   mHover.reset();

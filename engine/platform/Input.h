@@ -72,6 +72,9 @@ class Input {
   bool KeyHeld(int scancode) const { return mHeldKeys.count(scancode) != 0; }
   /// Every held key.
   const std::set<int>& HeldKeys() const { return mHeldKeys; }
+  /// Whether the key went down at least once since the last call for it, however short the press
+  /// (down and up between two frames count); the call clears it. For keys acted on once per press.
+  bool TakeKeyDown(int scancode) { return mKeyDowns.erase(scancode) != 0; }
 
   /// Left and right stick of the first gamepad, dead zone applied and rescaled so the axes run
   /// -1..1 (y up); zero without a gamepad.
@@ -98,6 +101,7 @@ class Input {
 
   std::vector<InputEvent> mQueue;
   std::set<int> mHeldKeys;
+  std::set<int> mKeyDowns;  // keys that went down since their last TakeKeyDown
   Vec2 mScreenSize{1920.0f, 1080.0f};
   bool mLeftHeld = false;
   bool mRightHeld = false;

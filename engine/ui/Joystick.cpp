@@ -31,7 +31,10 @@ JoystickRole Joystick::EffectiveRole() const {
 
 Vec2 Joystick::Direction() const { return IsHeld() ? mInput : mExternal; }
 
-void Joystick::SetExternalDirection(Vec2 direction) { mExternal = ClampUnit(glm::clamp(direction, Vec2(-1.0f), Vec2(1.0f))); }
+void Joystick::SetExternalDirection(Vec2 direction) {
+  mExternal = ClampUnit(glm::clamp(direction, Vec2(-1.0f), Vec2(1.0f)));
+  if (!IsHeld()) PlaceHandle();  // the knob shows keys and pads as it shows a finger
+}
 
 Vec2 Joystick::CenterPixels() const {
   if (IsHeld() && joystickType == JoystickType::Dynamic) return mCenter;
@@ -109,7 +112,7 @@ void Joystick::PlaceHandle() {
   if (!h) return;
   const RectTransform* b = Base();
   const float scale = b ? b->ScaleFactor() : 1.0f;
-  h->anchoredPosition = mInput * RadiusPixels() / scale;
+  h->anchoredPosition = Direction() * RadiusPixels() / scale;
 }
 
 void Joystick::BeginFrame() {
@@ -127,6 +130,7 @@ void Joystick::Start() {
 void Joystick::OnDisable() {
   if (IsHeld()) PointerUp(mPointer);
   mExternal = Vec2(0.0f);
+  PlaceHandle();
 }
 
 CC_REGISTER_COMPONENT(Joystick, cc::Component) {

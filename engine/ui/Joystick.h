@@ -31,7 +31,7 @@ class Joystick : public Component {
   float handleRange = 1.0f;                 ///< Full deflection at this fraction of the background's radius, > 0.
   float deadZone = 0.0f;                    ///< Deflection (0..1) below which the direction reads zero.
   Ref<RectTransform> background;            ///< The stick's base (null: the touch area itself).
-  Ref<RectTransform> handle;                ///< The knob that follows the finger (optional).
+  Ref<RectTransform> handle;                ///< The knob that shows the direction, from a finger or keys and pads (optional).
   bool transparentArea = false;             ///< At start, makes the touch area's Image fully transparent (alpha 0).
   bool moved = false;                       ///< A touch position was processed in this frame (read only).
 

@@ -107,12 +107,13 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, cc::SceneObject& car
   else if (std::fabs(error) > 10.0f) wanted = 6.0f;
   if (left < 20.0f) wanted = std::min(wanted, 3.0f + left * 0.2f);
   bool blocked = cc::Time::time >= mIgnoreBlockUntil && Blocked(world, car, 4.0f + std::max(mSpeed, 0.0f) * 1.2f);
-  // Waited long enough behind something that does not move: back off a little and go round it.
+  // Waited long enough behind something that does not move: back off far enough that a car halted
+  // for ours drives on again (its sensor reaches 9 m ahead), and go round it.
   if (!blocked) mBlockedFor = 0.0f;
   else if ((mBlockedFor += dt) > 2.5f) {
     mBlockedFor = 0.0f;
     mIgnoreBlockUntil = cc::Time::time + 5.0f;
-    mReverseUntil = cc::Time::time + 1.2f;
+    mReverseUntil = cc::Time::time + 3.0f;
     mReverseLeft = error < 0.0f;
     blocked = false;
   }

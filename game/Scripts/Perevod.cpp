@@ -300,7 +300,11 @@ void Write(const Perevod::Texts& texts, size_t base) {
 
 }  // namespace
 
-CC_REGISTER_COMPONENT(Perevod, cc::Component) { t.Field("SelectLanguage", &Perevod::SelectLanguage); }
+CC_REGISTER_COMPONENT(Perevod, cc::Component) {
+  t.Field("SelectLanguage", &Perevod::SelectLanguage);
+  t.Field("_FirstOnly", &Perevod::_FirstOnly);
+  t.ExecutionOrder(-2000);  // before the map start-up and every reader of the table
+}
 CC_REGISTER_GLOBAL(Perevod, _T);
 
 std::string Perevod::ChooseLanguage(std::string_view systemLanguage) {
@@ -326,6 +330,7 @@ const std::vector<std::string_view>& Perevod::Languages() {
 }
 
 void Perevod::Start() {
+  if (_FirstOnly && !_T.empty()) return;
   // Entries 0 to 20 are written again at every start, the placeholders only ever grow: texts
   // from index 21 on stay "----".
   _T.insert(_T.end(), kEntriesPerStart, std::string(kPlaceholder));

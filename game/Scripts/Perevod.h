@@ -1,7 +1,8 @@
 #pragma once
 // The localised text table: 21 texts addressed by index, filled when a Perevod component starts
 // (English first, then the system language's own texts when it has them). The table is one for
-// the whole process and is never cleared; every start appends another 101 placeholders.
+// the whole process and is never cleared; every start appends another 101 placeholders. It starts
+// before every other component of its scene, so every reader finds the table filled.
 #include <array>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ class Perevod : public cc::Component {
 
   inline static std::vector<std::string> _T;  // the table; entry N is localised text N
   std::string SelectLanguage;                 // language chosen by this component's start
+  /// Set on the copies in scenes that may come first without the start-up scene (--scene): such
+  /// a start fills the table only while it is still empty, so it is filled once whatever scene
+  /// the process opens first.
+  bool _FirstOnly = false;
 
   void Start() override;
 

@@ -10,7 +10,6 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/HandCarDoor.h"
-#include "Scripts/FPSController/HandPlayer.h"
 #include "Scripts/Game/SpawnCarsController.h"
 #include "Scripts/ObjectsGL.h"
 
@@ -209,16 +208,7 @@ bool Car::BackOnRoad(const Vec3& from) {
 }
 
 void Car::Remove() {
-  // The player rides along as a child of the car they drive: take them out first.
-  if (_PlayerControll) {
-    if (HandPlayer* hand = ObjectsGL::_HandPlayer.Get()) {
-      HandCarDoor* door = hand->_IcoCarDoorComponent.Get();
-      if (door && door->_State != 0 && door->_Car.Get() == this) door->Leave();
-    }
-  }
-  if (SceneObject* player = ObjectsGL::_Player.Get()) {
-    if (player->GetTransform().IsChildOf(GetTransform())) player->GetTransform().SetParent(nullptr, true);
-  }
+  HandCarDoor::TakePlayerOut(*this);
   Object().SetActive(false);
   Destroy(&Object());
   if (SpawnCarsController* registry = _SpawnCarsController.Get()) registry->_RemoveCars(&Object());

@@ -9,7 +9,7 @@ using namespace cc;
 
 CC_REGISTER_COMPONENT(CarRigidBody, cc::Component) { t.Field("_Car", &CarRigidBody::_Car); }
 
-void CarRigidBody::OnTriggerEnter(Collider& other) {
+void CarRigidBody::Sense(Collider& other) {
   Car* car = _Car.Get();
   if (!car) return;  // the car it stood for is gone: nobody to tell
   const SceneObject& o = other.Object();

@@ -11,5 +11,9 @@ class CarRigidBody : public cc::Component {
  public:
   cc::Ref<Car> _Car;  // the car the sensor stands for now; written every frame by the registry
 
-  void OnTriggerEnter(cc::Collider& other) override;
+  /// What stands in the sensor as it arrives at a car: the registry passes each collider the
+  /// sensor touches there, read at once. The trigger's own enter events (the sensor being moved
+  /// from car to car) are not used, so each visit senses once, whether or not a physics step falls
+  /// in that frame.
+  void Sense(cc::Collider& other);
 };

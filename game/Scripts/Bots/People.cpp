@@ -77,7 +77,8 @@ void People::Update() {
     }
   }
   const FPSController* fps = ObjectsGL::_FPSController.Get();
-  if (player && fps && fps->_StateShooting && _TypePeople == TypePeople::Police && _DistanceToPlayer <= kShotRange) {
+  if (player && fps && fps->_StateShooting && _TypePeople == TypePeople::Police && _DistanceToPlayer <= kShotRange &&
+      !PlayerIsDown()) {
     _ShootingForMe = player;
     _State = 3;
     _DefaultState = 0;
@@ -99,9 +100,14 @@ void People::Update() {
   }
 }
 
+bool People::PlayerIsDown() { return ObjectsGL::_Lifes <= 0 || ObjectsGL::_PlayerDead; }
+
 void People::ForgetLostTarget() {
-  // A target whose object is gone is never used: the person lets it go and wanders on.
-  if (_ShootingForMe || _ShootingForMe.Id().IsNull()) return;
+  // A target whose object is gone is never used, nor a player who is dead (shot down or caught):
+  // the person lets it go and wanders on, as the antagonist does.
+  if (_ShootingForMe.Id().IsNull()) return;
+  const SceneObject* target = _ShootingForMe.Get();
+  if (target && !(PlayerIsDown() && target == ObjectsGL::_Player.Get())) return;
   _ShootingForMe.Reset();
   if (_State == 3) {
     _State = 0;

@@ -63,4 +63,6 @@ class People : public cc::Component {
   void Shoot(const cc::Vec3& from, const cc::Vec3& target);
   void Dying();
   void ForgetLostTarget();
+  /// The player is dead, shot down or caught: no one keeps them as a target.
+  static bool PlayerIsDown();
 };

@@ -12,6 +12,7 @@
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/CanvasCarControll.h"
 #include "Scripts/FPSController/FPSController.h"
+#include "Scripts/FPSController/HandPlayer.h"
 #include "Scripts/ObjectsGL.h"
 
 using namespace cc;
@@ -89,6 +90,19 @@ void HandCarDoor::Enter(Car& car) {
     player->GetTransform().SetParent(&carObject.GetTransform(), false);
     if (auto* walker = player->GetComponent<CharacterController>()) walker->SetEnabled(false);
     player->GetTransform().SetLocalPosition({0.0f, 2.0f, 0.0f});
+  }
+}
+
+void HandCarDoor::TakePlayerOut(Car& car) {
+  // The player rides along as a child of the car they drive.
+  if (car._PlayerControll) {
+    if (HandPlayer* hand = ObjectsGL::_HandPlayer.Get()) {
+      HandCarDoor* door = hand->_IcoCarDoorComponent.Get();
+      if (door && door->_State != 0 && door->_Car.Get() == &car) door->Leave();
+    }
+  }
+  if (SceneObject* player = ObjectsGL::_Player.Get()) {
+    if (player->GetTransform().IsChildOf(car.GetTransform())) player->GetTransform().SetParent(nullptr, true);
   }
 }
 

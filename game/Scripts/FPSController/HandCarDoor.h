@@ -35,6 +35,10 @@ class HandCarDoor : public cc::Component {
   void _Click();
   /// Takes the player out of the car (also used when the car goes while the player drives it).
   void Leave();
+  /// Takes the player out of `car` before it goes, whatever the player's state (dead included):
+  /// the door's exit steps when they drive it, and in any case the player leaves its hierarchy,
+  /// so removing the car never removes the player with it.
+  static void TakePlayerOut(Car& car);
 
   // Read-only views of the private state, for tools and tests.
   cc::SceneObject* CameraCar() const { return _CameraCar.Get(); }

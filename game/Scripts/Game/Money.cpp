@@ -27,6 +27,11 @@ int Money::Add(int money, int amount) { return Held(int64_t(money) + amount, std
 
 int Money::Subtract(int money, int price) { return Held(int64_t(money) - price, 0); }
 
+void Money::Earn(int amount) {
+  ObjectsGL::_Money = Add(ObjectsGL::_Money, amount);
+  if (Money* label = ObjectsGL::_MoneyScript.Get()) label->UpdateMoney();
+}
+
 void Money::Start() {
   ObjectsGL::_MoneyScript = this;
   UpdateMoney();

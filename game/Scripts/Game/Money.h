@@ -14,6 +14,9 @@ class Money : public cc::Component {
   /// Registers itself as ObjectsGL::_MoneyScript and shows the amount.
   void Start() override;
 
+  /// Adds `amount` to ObjectsGL::_Money (held at the int limits) and updates the label and the
+  /// store through the registered label. Every gain of money goes through here.
+  static void Earn(int amount);
   /// `money + amount`, held at the limits of an int instead of wrapping round.
   static int Add(int money, int amount);
   /// `money - price`, held at the int limits and never below 0.

@@ -42,7 +42,10 @@ void ShootIco::Start() {
 }
 
 void ShootIco::_Shoot() {
-  if (Time::time - _TimeLeft < kGate) return;
+  // On the exact clock, with a tolerance far below a frame: presses 0.3 s apart by the frames'
+  // own times are accepted, which float times (0.8 -> 1.1 gives 0.2999999) would refuse.
+  if (Time::timeExact - mLastPressExact < double(kGate) - kGateTolerance) return;
+  mLastPressExact = Time::timeExact;
   _TimeLeft = Time::time;
   if (FPSController* fps = ObjectsGL::_FPSController.Get()) fps->_StateShooting = true;
   ItemsClass* entry = _ItemsClass.Get();

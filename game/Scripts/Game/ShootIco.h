@@ -26,6 +26,8 @@ class ShootIco : public cc::Component {
  private:
   cc::RaycastHit hit;     // result of the last gun ray (its pointers are only good in that frame)
   float _TimeLeft = 0.0f; // time since start of the last accepted press
+  double mLastPressExact = 0.0;  // the same on the exact clock, which the gate compares
+  static constexpr double kGateTolerance = 1e-6;  // seconds
 
   void Fire();
   void Throw(ItemsClass& entry);

@@ -6,6 +6,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Bots/CarRigidBody.h"
 #include "Scripts/Catalogue.h"
@@ -38,6 +40,11 @@ void SpawnCarsController::Update() {
     t.SetPosition(car->GetTransform().Position());
     t.SetRotation(car->GetTransform().Rotation());
     sensor->_Car = car->GetComponent<Car>();
+    // What stands in front is read now, not at the next physics step: a frame without a step
+    // (one in six at 60 frames a second) would otherwise skip this car's turn altogether.
+    if (Collider* box = sensor->GetComponent<Collider>()) {
+      for (Collider* other : Physics::OverlapsOf(*box)) sensor->Sense(*other);
+    }
   }
   ++_CountIndex;
 }

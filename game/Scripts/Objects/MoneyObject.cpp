@@ -36,8 +36,7 @@ void MoneyObject::OnPointerUp(const PointerEvent&) {
 void MoneyObject::_Click() {
   // Collected already (a second finger, or a second call in the same frame): the money is counted once.
   if (Object().IsDestroyPending()) return;
-  ObjectsGL::_Money = Money::Add(ObjectsGL::_Money, Cols);
-  if (Money* label = ObjectsGL::_MoneyScript.Get()) label->UpdateMoney();
+  Money::Earn(Cols);
   Object().SetActive(false);
   Destroy(&Object());
   Instantiate(std::string(Catalogue::Templates::SoundBag));

@@ -17,7 +17,7 @@ namespace {
 struct Screen {
   const char* name;
   const char* scene;                   // a scene to open, or null for templates on an empty canvas
-  std::vector<const char*> templates;  // instantiated under the canvas
+  std::vector<const char*> templates;  // instantiated under the canvas ("/" first: as a UI root of its own)
   std::vector<const char*> apart;      // objects whose rects must not overlap (beside the buttons)
 };
 
@@ -65,7 +65,8 @@ class LayoutTest : public FlowTest, public ::testing::WithParamInterface<LayoutC
     }
     ObjectsGL::_Canvas = Get("Canvas");
     for (const char* t : s.templates) {
-      cc::SceneObject* o = cc::Instantiate(t, Get("Canvas"));
+      const bool root = t[0] == '/';
+      cc::SceneObject* o = root ? cc::Instantiate(t + 1) : cc::Instantiate(t, Get("Canvas"));
       ASSERT_NE(o, nullptr) << t;
       if (Message* popup = o->GetComponent<Message>()) popup->_TimeLeft = 1000.0f;  // outlives the reveal wait
     }
@@ -137,6 +138,15 @@ const Screen kScreens[] = {
     {"Win", nullptr, {"UI/PanelWin"}, {"Emblem"}},
     {"HudWithMessage", nullptr, {"UI/HudMap", "UI/Message"}, {"Heart", "FPS", "Message"}},
     {"HudWithPhone", nullptr, {"UI/HudMap", "UI/MessagePhone"}, {"Heart", "FPS", "MessagePhone"}},
+    // On foot with a gun in hand beside a car: the fire button, the door icon, the sticks and the
+    // look pad's ring at rest all apart.
+    {"HudGunNearCar", nullptr, {"UI/HudMap", "UI/HudOnFoot", "UI/ShootIco", "UI/HandCarDoor"},
+     {"Heart", "Money", "FPS", "SaveWarning", "MoveStick", "Base"}},
+    {"HudGunWithPopup", nullptr, {"UI/HudMap", "UI/HudOnFoot", "UI/ShootIco", "UI/HandCarDoor", "UI/MessagePhone"},
+     {"Heart", "Money", "FPS", "SaveWarning", "MoveStick", "Base", "MessagePhone"}},
+    // Driving: the car's buttons (their own UI root) with the HUD, the door icon and a popup.
+    {"HudDriving", nullptr, {"UI/HudMap", "/UI/CanvasCarControll", "UI/HandCarDoor", "UI/Message"},
+     {"Heart", "Money", "FPS", "SaveWarning", "Message"}},
 };
 
 const cc::Vec2 kShapes[] = {{1920, 1080}, {1280, 720}, {2340, 1080}, {2400, 1080}, {1440, 1080},

@@ -52,6 +52,7 @@ TEST_F(PeopleTest, police_should_engageAShootingPlayerWithin40Metres) {
 }
 
 TEST_F(PeopleTest, engagingPolice_should_chaseFromAfarThenStandTurnAndFire) {
+  ObjectsGL::_Lifes = 1000;  // alive throughout: a dead player is no target
   PlacePlayer({0.0f, 0.0f, 0.0f});
   People* police = Spawn("Peoples/Police", {0.0f, 0.0f, 25.0f});
   police->GetTransform().SetEulerAngles({0.0f, 0.0f, 0.0f});  // facing away from the player
@@ -264,6 +265,44 @@ TEST_F(PeopleTest, destroyedTarget_should_sendThePoliceBackToWandering) {
   EXPECT_EQ(police->AnimT2, "walk");
   EXPECT_GT(Pos(police).x, 1.0f) << "heads for its waypoint again";
 }
+
+// Mended: a dead player (shot down, or caught by the antagonist with life points left) is let go
+// by police and gangsters alike, and a shooting player who is dead draws no police.
+struct DeadCase {
+  const char* name;
+  int lifes;
+  bool caught;
+  const char* path;
+};
+class DeadPlayerTest : public PeopleTest, public ::testing::WithParamInterface<DeadCase> {};
+
+TEST_P(DeadPlayerTest, deadPlayer_should_beNoTarget) {
+  const DeadCase c = GetParam();
+  Waypoint({30.0f, 0.0f, 0.0f});
+  PlacePlayer({0.0f, 0.0f, 0.0f});
+  People* armed = Spawn(c.path, {0.0f, 0.0f, 8.0f}, true);
+  People* bystander = Spawn("Peoples/Police", {0.0f, 0.0f, -8.0f}, true);
+  Step();
+  armed->_ShootingForMe = player;
+  Wait(1.0f);
+  ASSERT_EQ(armed->_State, 3);
+  ObjectsGL::_Lifes = c.lifes;
+  ObjectsGL::_PlayerDead = c.caught;
+  fps->_StateShooting = true;
+  const int shots = Count("SoundShoot");
+  Wait(3.0f);
+  EXPECT_FALSE(armed->_ShootingForMe);
+  EXPECT_EQ(armed->_State, 0);
+  EXPECT_FALSE(bystander->_ShootingForMe) << "no new target either";
+  EXPECT_EQ(Count("SoundShoot"), shots);
+  EXPECT_EQ(ObjectsGL::_Lifes, c.lifes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, DeadPlayerTest,
+                         ::testing::Values(DeadCase{"ShotDownPolice", 0, false, "Peoples/Police"},
+                                           DeadCase{"BelowZeroGangster", -2, false, "Peoples/PeopleGangster"},
+                                           DeadCase{"CaughtPolice", 100, true, "Peoples/Police"}),
+                         [](const ::testing::TestParamInfo<DeadCase>& i) { return std::string(i.param.name); });
 
 // Mended: with no registry to ask, a person who reaches its goal keeps it and stands.
 TEST_F(PeopleTest, personWithoutRegistry_should_standAtItsGoal) {

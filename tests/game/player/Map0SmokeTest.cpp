@@ -14,7 +14,10 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/KeyBindings.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 #include "Map0World.h"
 #include "PlayerFixture.h"
 #include "Scripts/FPSController/FPSController.h"
@@ -146,6 +149,36 @@ TEST_F(Map0Test, walkingAheadFromSpawn_should_goFiftyMetresWithoutBeingStopped) 
   const Vec3 end = fps->GetTransform().Position();
   EXPECT_GT(end.z - start.z, 49.0f);
   EXPECT_NEAR(end.x, start.x, 0.05f) << "walked straight, nothing to slide round";
+}
+
+// The move stick's knob shows W/A/S/D as it shows a finger, and comes back to the centre when
+// they are let go; the player walks as the knob says.
+TEST_F(Map0Test, walkingKeys_should_moveTheMoveSticksKnob) {
+  auto* fps = W().FindObjectOfType<FPSController>();
+  ASSERT_NE(fps, nullptr);
+  cc::ui::Joystick* move = fps->MoveJoystick.Get();
+  ASSERT_NE(move, nullptr);
+  cc::ui::RectTransform* knob = move->handle.Get();
+  ASSERT_NE(knob, nullptr);
+  cc::Input& input = cc::Input::Instance();
+  struct KeyCase {
+    const char* key;
+    cc::Vec2 direction;
+  };
+  for (const KeyCase& c : {KeyCase{"W", {0.0f, 1.0f}}, KeyCase{"A", {-1.0f, 0.0f}}, KeyCase{"S", {0.0f, -1.0f}},
+                           KeyCase{"D", {1.0f, 0.0f}}}) {
+    const int code = int(cc::ScancodeFromName(c.key));
+    const Vec3 before = ObjectsGL::_Player->GetTransform().Position();
+    input.InjectKey(code, true);
+    for (int i = 0; i < 10; ++i) W().Frame(1.0f / 60.0f);
+    const cc::Vec2 shown = knob->anchoredPosition;
+    EXPECT_GT(glm::length(shown), 10.0f) << c.key << ": the knob stays in the middle";
+    EXPECT_GT(glm::dot(glm::normalize(shown), c.direction), 0.99f) << c.key;
+    EXPECT_GT(cc::Distance(ObjectsGL::_Player->GetTransform().Position(), before), 0.1f) << c.key << ": the player walks";
+    input.InjectKey(code, false);
+    W().Frame(1.0f / 60.0f);
+    EXPECT_LT(glm::length(knob->anchoredPosition), 1e-3f) << c.key << ": back in the middle once let go";
+  }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // watcher, with the repository's car templates.
 #include "StoryFixture.h"
 
+#include <limits>
+
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Rigidbody.h"
+#include "Scripts/FPSController/HandPlayer.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/FPSController/CanvasCarControll.h"
 #include "Scripts/Game/AlwaysTask/TaskCars43.h"
@@ -179,6 +183,68 @@ TEST_F(DeliveryTest, walkingIn_should_tellTheOfferAndRefillWithoutAThirdCar) {
   EXPECT_EQ(LiveCars("Car43"), 2);
   EXPECT_TRUE(AtOneOf(point->Car2(), spawns2));
 }
+
+// The player at the wheel of a delivery car, alive or dead by the time it reaches the yard: set
+// down before the car goes, never removed with it (the door's tap is ignored once dead).
+class DeliveryWithDriverTest : public DeliveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeliveryWithDriverTest, deliveredCar_should_setThePlayerDownFirstWhateverTheirState) {
+  const bool dead = GetParam();
+  cc::SceneObject& hand = W().CreateObject("Hand", player);
+  hand.AddComponent<cc::Rigidbody>()->isKinematic = true;
+  auto* box = hand.AddComponent<cc::BoxCollider>();
+  box->isTrigger = true;
+  box->size = {2.6f, 1.6f, 2.6f};
+  box->center = {0.0f, 0.9f, 0.0f};
+  hand.AddComponent<HandPlayer>();
+  Wait(1.1);
+  const cc::ObjectRef delivered(point->Car1());
+  ASSERT_TRUE(delivered);
+  Car* car = delivered.Get()->GetComponent<Car>();
+  MoveTo(car->GetTransform().Position() + Vec3(2.2f, 0.0f, 0.0f));
+  Click("HandCarDoor");  // in, as a finger does
+  Step();
+  ASSERT_TRUE(car->_PlayerControll);
+  ASSERT_TRUE(player->GetTransform().IsChildOf(car->GetTransform()));
+  ObjectsGL::_Money = 50;
+  if (dead) {
+    ObjectsGL::_Lifes = 0;
+    ObjectsGL::_PlayerDead = true;
+  }
+  const cc::ObjectRef rider(player);
+  DriveTo(*car, kYard);
+  EXPECT_FALSE(delivered);
+  ASSERT_TRUE(rider) << "the player went with the car";
+  EXPECT_FALSE(rider->IsDestroyPending());
+  EXPECT_EQ(player->GetTransform().Parent(), nullptr);
+  EXPECT_FALSE(ObjectsGL::_PlayerHide);
+  EXPECT_EQ(ObjectsGL::_Money, 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, DeliveryWithDriverTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "dead" : "alive"; });
+
+// The reward saturates at the int limit, as every other gain of money does.
+struct Reward {
+  int before;
+  int after;
+};
+class DeliveryRewardTest : public DeliveryTest, public ::testing::WithParamInterface<Reward> {};
+
+TEST_P(DeliveryRewardTest, reward_should_addTwoHundredHeldAtTheIntLimit) {
+  Wait(1.1);
+  Car* car = point->Car1()->GetComponent<Car>();
+  car->_PlayerControll = true;
+  ObjectsGL::_Money = GetParam().before;
+  DriveTo(*car, kYard);
+  EXPECT_EQ(ObjectsGL::_Money, GetParam().after);
+  EXPECT_EQ(TextAt("Money", "Text"), std::to_string(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, DeliveryRewardTest,
+                         ::testing::Values(Reward{0, 200}, Reward{std::numeric_limits<int>::max() - 200, std::numeric_limits<int>::max()},
+                                           Reward{std::numeric_limits<int>::max() - 199, std::numeric_limits<int>::max()},
+                                           Reward{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}));
 
 // Police block -----------------------------------------------------------------------------------
 

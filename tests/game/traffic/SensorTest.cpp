@@ -43,7 +43,7 @@ TEST_P(SensorContactTest, contactAhead_should_setTheSensedCarsStateAndTimer) {
     other->AddComponent<cc::BoxCollider>();
   }
   sensed._State = 0;
-  sensor->OnTriggerEnter(*other->GetComponent<cc::Collider>());
+  sensor->Sense(*other->GetComponent<cc::Collider>());
   EXPECT_EQ(sensed._State, c.state);
   const float timers[] = {0.0f, sensed._State1_Timer, sensed._State2_Timer, 0.0f, sensed._State4_Timer};
   if (c.state > 0) {
@@ -75,7 +75,7 @@ TEST_F(TrafficTest, sensorWhoseCarIsGone_should_ignoreContacts) {
   Step();
   cc::SceneObject& person = world.CreateObject("Person");
   person.SetTag("Bots");
-  EXPECT_NO_FATAL_FAILURE(sensor->OnTriggerEnter(*person.AddComponent<cc::BoxCollider>()));
+  EXPECT_NO_FATAL_FAILURE(sensor->Sense(*person.AddComponent<cc::BoxCollider>()));
   EXPECT_EQ(sensor->_Car.Get(), nullptr);
 }
 
@@ -146,4 +146,70 @@ TEST_F(TrafficTest, destroyedCars_should_neverHoldASlotOfTheCap) {
 }
 
 }  // namespace
+}  // namespace traffic_test
+
+namespace traffic_test {
+namespace {
+
+struct LaneCase {
+  const char* name;
+  float framesPerSecond;
+  bool driven;  // the obstacle is the player's car (else a person)
+};
+
+class SensorTurnTest : public TrafficTest, public ::testing::WithParamInterface<LaneCase> {};
+
+}  // namespace
+
+// Six registered cars drive up one lane, each with something standing 12 m ahead of it. Every one
+// must be sensed in its turn, whatever the frame rate, and stop short; before the sensor read its
+// contacts at once, the car whose turn fell on the frame without a physics step at 60 frames a
+// second never sensed anything and drove straight through.
+TEST_P(SensorTurnTest, sixMovingCars_should_eachStopBehindWhatStandsInTheirLane) {
+  const LaneCase c = GetParam();
+  BuildRoad(false);
+  PlacePlayer({12.0f, 0.0f, 0.0f});  // off the road, within 60 m of every car
+  SpawnCarsController& registry = MakeRegistry({{0.0f, 0.0f, 58.0f}});
+  const int numbers[] = {8, 16, 60, 43, 5, 24};
+  std::vector<cc::Ref<Car>> cars;
+  std::vector<float> obstacleZ;
+  for (int i = 0; i < 6; ++i) {
+    const float z = -54.0f + 18.0f * float(i);
+    cars.emplace_back(&MakeCar({0.0f, 0.0f, z}, numbers[i], &registry));
+    obstacleZ.push_back(z + 12.0f);
+    if (c.driven) {
+      Car& standing = MakeCar({0.0f, 0.0f, z + 12.0f}, 8);
+      standing._PlayerControll = true;
+      standing._NavMeshAgent->SetEnabled(false);
+    } else {
+      cc::SceneObject& person = world.CreateObject("Person");
+      person.SetTag("Bots");
+      person.GetTransform().SetPosition({0.0f, 0.0f, z + 12.0f});
+      person.AddComponent<cc::CapsuleCollider>()->center = {0.0f, 1.0f, 0.0f};
+    }
+  }
+  std::vector<float> furthest(6, -1000.0f);
+  std::vector<bool> sensed(6, false);
+  const int frames = int(4.0f * c.framesPerSecond);
+  for (int f = 0; f < frames; ++f) {
+    world.Frame(1.0f / c.framesPerSecond);
+    for (int i = 0; i < 6; ++i) {
+      Car* car = cars[size_t(i)].Get();
+      ASSERT_NE(car, nullptr) << "car " << i;
+      furthest[size_t(i)] = std::max(furthest[size_t(i)], car->GetTransform().Position().z);
+      sensed[size_t(i)] = sensed[size_t(i)] || car->_State == (c.driven ? 4 : 1);
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(sensed[size_t(i)]) << "car " << i << " never sensed what stands ahead";
+    EXPECT_LT(furthest[size_t(i)], obstacleZ[size_t(i)] - 3.0f) << "car " << i << " reached what stands ahead";
+    EXPECT_GT(furthest[size_t(i)], -54.0f + 18.0f * float(i) + 1.0f) << "car " << i << " never drove";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sensor, SensorTurnTest,
+                         ::testing::Values(LaneCase{"PersonAt60", 60.0f, false}, LaneCase{"PersonAt30", 30.0f, false},
+                                           LaneCase{"PlayersCarAt60", 60.0f, true}, LaneCase{"PlayersCarAt30", 30.0f, true}),
+                         [](const ::testing::TestParamInfo<LaneCase>& i) { return std::string(i.param.name); });
+
 }  // namespace traffic_test

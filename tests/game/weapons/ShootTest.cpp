@@ -54,6 +54,45 @@ TEST_F(ShootTest, gatePressesExactly0_3Apart_should_fireTwice) {
   EXPECT_EQ(CountLive("SoundShoot"), 2);
 }
 
+// Presses 0.3 s apart by the frames' own times fire twice whenever the first one comes, at any
+// frame rate; one frame sooner is refused. Float times refused about a third of these.
+struct GateCase {
+  const char* name;
+  int framesPerSecond;
+};
+class GateTest : public ShootTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(GateTest, pressesAFrameRateApart_should_passTheGateAtExactly0_3sFromAnyStart) {
+  ShootIco& button = Hold(0);
+  const int fps = GetParam().framesPerSecond;
+  const float dt = 1.0f / float(fps);
+  const int gateFrames = int(0.3f * float(fps) + 0.5f);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) world.Frame(dt);
+  };
+  auto press = [&] {
+    const float before = button.LastPressTime();
+    button._Shoot();
+    return button.LastPressTime() != before;
+  };
+  frames(gateFrames);
+  int refused = 0;
+  for (int start = 0; start < 60; ++start) {
+    frames(1);
+    ASSERT_TRUE(press()) << "the first press at " << cc::Time::timeExact << " s";
+    frames(gateFrames - 1);
+    EXPECT_FALSE(press()) << "one frame sooner, at " << cc::Time::timeExact << " s";
+    frames(1);
+    refused += !press();
+    frames(gateFrames);
+  }
+  EXPECT_EQ(refused, 0) << "presses exactly 0.3 s apart refused at " << fps << " frames a second";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, GateTest,
+                         ::testing::Values(GateCase{"At60", 60}, GateCase{"At30", 30}, GateCase{"At20", 20}, GateCase{"At10", 10}),
+                         [](const ::testing::TestParamInfo<GateCase>& i) { return std::string(i.param.name); });
+
 // The ray reaches 40 m from the camera; nearer triggers and "Ignore Raycast" objects never block it.
 struct RayCase {
   float distance;

@@ -11,7 +11,6 @@
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/HandCarDoor.h"
-#include "Scripts/FPSController/HandPlayer.h"
 #include "Scripts/Game/Money.h"
 #include "Scripts/Game/SpawnCarsController.h"
 #include "Scripts/Game/Tasks/MissionSteps.h"
@@ -69,13 +68,12 @@ void TaskCars43::OnTriggerEnter(Collider& other) {
 }
 
 void TaskCars43::Deliver(SceneObject& object) {
-  if (HandPlayer* hand = ObjectsGL::_HandPlayer.Get()) {
-    if (HandCarDoor* door = hand->_IcoCarDoorComponent.Get()) door->_Click();
-  }
-  ObjectsGL::_Money += kReward;
-  if (Money* label = ObjectsGL::_MoneyScript.Get()) label->UpdateMoney();
-  // A registered traffic car leaves its registry before it goes, so it never holds a place there.
+  // Out first, alive or dead: the door's tap is ignored once the player is dead, and a player
+  // left riding along would go with the car.
   Car* car = object.GetComponent<Car>();
+  if (car) HandCarDoor::TakePlayerOut(*car);
+  Money::Earn(kReward);
+  // A registered traffic car leaves its registry before it goes, so it never holds a place there.
   if (SpawnCarsController* registry = car ? car->_SpawnCarsController.Get() : nullptr) registry->_RemoveCars(&object);
   MissionSteps::Remove(&object);
   StartCoroutine(_Spawn());
