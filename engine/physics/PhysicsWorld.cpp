@@ -1254,10 +1254,8 @@ std::vector<Collider*> PhysicsWorld::OverlapsOf(Collider& collider) {
   Impl& m = *mImpl;
   ColliderState* s = collider.mState;
   if (!s || !collider.IsActiveAndEnabled()) return {};
-  m.SyncAll(false);
-  const bool wasDynamic = s->dynamic;
+  m.Drain(false);
   m.SyncOne(*s, true);  // a collider asked about has moved or will: it is carried along now
-  if (s->dynamic != wasDynamic) m.moversDirty = true;
   if (!s->inWorld) return {};
   TouchQuery q;
   q.self = s;
