@@ -134,7 +134,7 @@ void Application::DriveBot() {
     static const int f9 = int(ScancodeFromName("F9"));
     const bool held = Input::Instance().KeyHeld(f9);
     if (held && !mBotKeyHeld) {
-      if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0));
+      if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0), mOptions.autoplayTrace);
       if (mBot) {
         if (mBotOn) mBot->ReleaseControls(*mWorld);
         mBotOn = !mBotOn;
@@ -240,7 +240,7 @@ int Application::Run() {
   mDriver = std::make_unique<Driver>(*this);
   int code = 0;
   if (mOptions.autoplay) {
-    mBot = CreateAutoplay(mOptions.seed.value_or(0));
+    mBot = CreateAutoplay(mOptions.seed.value_or(0), mOptions.autoplayTrace);
     if (!mBot) {
       LogError("--autoplay: this build has no player bot");
       return 1;
