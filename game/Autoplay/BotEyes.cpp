@@ -1,5 +1,6 @@
 #include "Autoplay/BotEyes.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/SceneObject.h"
@@ -114,8 +115,8 @@ Car* DrivenCar(cc::World& world) {
 }
 
 std::string InHand(cc::World& world) {
-  if (!Shown(world, "ShootIco")) return {};
   cc::Camera* camera = cc::Camera::Main(world);
+  if (!Shown(world, "ShootIco")) return {};
   if (!camera) return {};
   // The model in the hand, a child of the view, known by its look (the template it was made from).
   for (cc::Transform* child : camera->GetTransform().Children()) {

@@ -545,7 +545,6 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     BuyItem(world, "F1");
     return;
   }
-  CloseBackPack(world);
   // Stand well back from the gate on the street side and lob the grenade over the bars' top.
   const Vec3 g = gate->position;
   Vec3 away = g - seenAmbulance->position;

@@ -128,6 +128,8 @@ class PlayerBot : public cc::AutoplayAgent {
   float mPoliceWaitSince = -1.0f; // game time the bot began to wait for the police to walk off
   std::map<std::string, int> mBag; // the backpack as its window showed it last: icon -> units
   bool mBagKnown = false;
+  float mTrafficWaitSince = -1.0f;  // waiting on foot for a car to pass, since
+  float mIgnoreTrafficUntil = 0.0f;
   uint64_t mPlayerId = 0;          // the player's body: a new one is a new start of the map
   cc::Vec3 mArrowGoal{0.0f};       // where the arrow's lines met last, and in which stage
   int mArrowGoalStage = -2;

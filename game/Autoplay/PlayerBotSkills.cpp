@@ -117,6 +117,8 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
     mStuckCount = 0;
   }
   if (Flat(position, target) <= reach) return true;
+  // The backpack window covers the stick: close it first.
+  if (CloseBackPack(world)) return false;
   // Something stands on the very spot: close enough is good enough after a few tries.
   if (mStuckCount >= 4 && Flat(position, target) <= std::max(reach, 2.5f)) return true;
   if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 0.5f) {
@@ -125,18 +127,32 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
   const Vec3 next = mRoute.Empty() ? target : mRoute.Next(position, 1.0f);
   Vec3 direction = next - position;
   direction.y = 0.0f;
-  if (glm::length(direction) < 0.01f) return false;
+  if (glm::length(direction) < 0.01f) direction = Vec3(target.x - position.x, 0.0f, target.z - position.z);
+  if (glm::length(direction) < 0.01f) return true;
   direction = glm::normalize(direction);
+  if (mTrace && int(Now()) != int(Now() - cc::Time::deltaTime)) {
+    char line[160];
+    std::snprintf(line, sizeof line, "walks at (%.1f, %.1f) to (%.1f, %.1f) by (%.1f, %.1f)", double(position.x), double(position.z),
+                  double(target.x), double(target.z), double(next.x), double(next.z));
+    Say(line);
+  }
 
   Vec2 stick(0.0f);
   if (Now() < mBackOffUntil) {
     stick = mBackOffStick;
-  } else if (TrafficAhead(mSight, position, direction)) {
+  } else if (Now() > mIgnoreTrafficUntil && TrafficAhead(mSight, position, direction)) {
+    // Waiting for a car to pass, but not for ever (one that only crawls is walked round).
+    if (mTrafficWaitSince < 0.0f) mTrafficWaitSince = Now();
+    if (Now() - mTrafficWaitSince > 4.0f) {
+      mIgnoreTrafficUntil = Now() + 3.0f;
+      mTrafficWaitSince = -1.0f;
+    }
     mStuck.Reset();
     mHands.Move(world, Vec2(0.0f));
     TurnTowards(world, direction);
     return false;
   } else {
+    mTrafficWaitSince = -1.0f;
     // The stick is relative to the view: forward along it, sideways across it.
     const Vec3 forward = player->GetTransform().Forward();
     const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
@@ -301,6 +317,9 @@ bool PlayerBot::CloseBackPack(cc::World& world) {
 }
 
 bool PlayerBot::TakeIntoHand(cc::World& world, const std::string& icon) {
+  if (mTrace && int(Now()) != int(Now() - cc::Time::deltaTime))
+    Say("wants " + icon + " in the hand, holds '" + BotEyes::InHand(world) + "', backpack " +
+        (BotEyes::Shown(world, "BackPack") ? "open" : "closed") + ", rows " + std::to_string(BotEyes::BagRows(world).size()));
   if (BotEyes::InHand(world) == icon) {
     CloseBackPack(world);
     return true;
