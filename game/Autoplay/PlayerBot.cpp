@@ -434,6 +434,16 @@ void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
   if (!counter) {
     // Into the shop by its door, once seen; else look for it.
     if (const Thing* door = mSight.Place("ShopDoor")) {
+      // Just carried through the door: look round for the counters first.
+      if (Now() - mTeleportedAt < 0.5f && Now() - mShopLookAt > 3.0f) {
+        mShopLookAt = Now();
+        mLookAroundUntil = Now() + 1.6f;
+        mLookAroundYaw = BotMath::YawOf(player->GetTransform().Forward());
+      }
+      if (Now() < mLookAroundUntil) {
+        Explore(world, "buy " + prefab + ": look round for the counter");
+        return;
+      }
       mExploring = false;
       SetGoal("buy " + prefab + ": walk into the weapon shop");
       WalkTo(world, door->position, 0.3f);

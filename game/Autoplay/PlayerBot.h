@@ -133,6 +133,8 @@ class PlayerBot : public cc::AutoplayAgent {
   uint64_t mPlayerId = 0;          // the player's body: a new one is a new start of the map
   cc::Vec3 mArrowGoal{0.0f};       // where the arrow's lines met last, and in which stage
   int mArrowGoalStage = -2;
+  float mTeleportedAt = -100.0f;   // game time the walk jumped (a door pad)
+  float mShopLookAt = -100.0f;     // game time it last looked round by the shop's door
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;

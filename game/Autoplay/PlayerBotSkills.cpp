@@ -110,7 +110,10 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
   if (!player) return false;
   const Vec3 position = player->GetTransform().Position();
   // Carried off by a teleport (the shop's door pads): the old route leads back onto the pad.
-  if (Flat(position, mLastWalkPosition) > 3.0f) mRoute.Clear();
+  if (Flat(position, mLastWalkPosition) > 3.0f) {
+    mRoute.Clear();
+    mTeleportedAt = Now();
+  }
   mLastWalkPosition = position;
   if (Flat(mStuckTarget, target) > 0.5f) {
     mStuckTarget = target;
