@@ -6,6 +6,16 @@
 # JOBS at most 4 (a shared machine); default seeds 1-40 at 1/60 s; DT as fractions or seconds
 # ("1/30 1/60 1/120"). Each run's full log is kept in a temporary folder named at the end.
 set -eu
+# One run (called by the script itself through xargs): --run APP LOGS DT SEED.
+if [ "${1:-}" = --run ]; then
+  app=$2 logs=$3 dt=$4 seed=$5
+  seconds=$(awk -v f="$dt" 'BEGIN { n = split(f, p, "/"); printf "%.9f", n == 2 ? p[1] / p[2] : f }')
+  name=$(echo "$dt" | tr / _)-$seed
+  "$app" --headless --autoplay --seed "$seed" --dt "$seconds" --data-dir "$logs/$name.data" \
+    --probe-url http://127.0.0.1:1/ --language English >"$logs/$name.out" 2>"$logs/$name.err" || true
+  rm -rf "$logs/$name.data"
+  exit 0
+fi
 jobs=4
 build=build/release
 seeds=1-40
@@ -28,24 +38,13 @@ first=${seeds%-*}
 last=${seeds#*-}
 logs=$(mktemp -d "${TMPDIR:-/tmp}/bot-seeds-XXXXXX")
 
-run() {  # run DT SEED
-  dt=$1 seed=$2
-  seconds=$(awk -v f="$dt" 'BEGIN { n = split(f, p, "/"); printf "%.9f", n == 2 ? p[1] / p[2] : f }')
-  name=$(echo "$dt" | tr / _)-$seed
-  "$app" --headless --autoplay --seed "$seed" --dt "$seconds" --data-dir "$logs/$name.data" \
-    --probe-url http://127.0.0.1:1/ --language English >"$logs/$name.out" 2>"$logs/$name.err" || true
-  rm -rf "$logs/$name.data"
-}
-
 for dt in $dts; do
   seed=$first
   while [ "$seed" -le "$last" ]; do
-    while [ "$(jobs -p | wc -l)" -ge "$jobs" ]; do sleep 1; done
-    run "$dt" "$seed" &
+    echo "$dt $seed"
     seed=$((seed + 1))
   done
-done
-wait
+done | xargs -P "$jobs" -n 2 "$0" --run "$app" "$logs"
 
 report() {
   for dt in $dts; do

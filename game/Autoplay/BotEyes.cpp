@@ -106,7 +106,20 @@ std::map<std::string, BagRow> BagRows(cc::World& world) {
   return rows;
 }
 
-cc::SceneObject* Player(cc::World& world) { return world.FindByName("Player"); }
+cc::SceneObject* Player(cc::World& world) {
+  // Looked up once a frame (a search by name walks the whole scene).
+  static const cc::World* seenIn = nullptr;
+  static int64_t seenAt = -1;
+  static cc::ObjectId player;
+  if (seenIn != &world || seenAt != cc::Time::frameCount) {
+    seenIn = &world;
+    seenAt = cc::Time::frameCount;
+    cc::SceneObject* found = world.FindByName("Player");
+    player = found ? found->Id() : cc::ObjectId{};
+  }
+  cc::SceneObject* o = world.Find(player);
+  return o && o->ActiveInHierarchy() && !o->IsDestroyPending() ? o : nullptr;
+}
 
 Car* DrivenCar(cc::World& world) {
   cc::SceneObject* player = Player(world);
