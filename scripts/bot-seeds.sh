@@ -2,9 +2,10 @@
 # Plays the story with the player bot for a range of seeds at one or more frame times and prints a
 # table: finished or not, game time to each stage, deaths. The check of the bot's goals (how many
 # seeds finish within 20 minutes of game time), not a timed test.
-#   scripts/bot-seeds.sh [-j JOBS] [-b BUILD_DIR] [-s FIRST-LAST] [-d "DT ..."] [-o TABLE.md]
+#   scripts/bot-seeds.sh [-j JOBS] [-b BUILD_DIR] [-s FIRST-LAST] [-d "DT ..."] [-o TABLE.md] [-r LOGS]
 # JOBS at most 4 (a shared machine); default seeds 1-40 at 1/60 s; DT as fractions or seconds
-# ("1/30 1/60 1/120"). Each run's full log is kept in a temporary folder named at the end.
+# ("1/30 1/60 1/120"). Each run's full log is kept in a temporary folder named at the end; -r LOGS
+# prints the table of such a folder again without playing (runs not played are left out).
 set -eu
 # One run (called by the script itself through xargs): --run APP LOGS DT SEED.
 if [ "${1:-}" = --run ]; then
@@ -21,13 +22,15 @@ build=build/release
 seeds=1-40
 dts=1/60
 table=
-while getopts j:b:s:d:o: opt; do
+reuse=
+while getopts j:b:s:d:o:r: opt; do
   case $opt in
     j) jobs=$OPTARG ;;
     b) build=$OPTARG ;;
     s) seeds=$OPTARG ;;
     d) dts=$OPTARG ;;
     o) table=$OPTARG ;;
+    r) reuse=$OPTARG ;;
     *) sed -n '2,7p' "$0"; exit 2 ;;
   esac
 done
@@ -36,9 +39,9 @@ app=$build/app/closedcity
 [ -x "$app" ] || { echo "no $app: build first" >&2; exit 2; }
 first=${seeds%-*}
 last=${seeds#*-}
-logs=$(mktemp -d "${TMPDIR:-/tmp}/bot-seeds-XXXXXX")
+if [ -n "$reuse" ]; then logs=$reuse; else logs=$(mktemp -d "${TMPDIR:-/tmp}/bot-seeds-XXXXXX"); fi
 
-for dt in $dts; do
+[ -n "$reuse" ] || for dt in $dts; do
   seed=$first
   while [ "$seed" -le "$last" ]; do
     echo "$dt $seed"
@@ -75,7 +78,7 @@ report() {
       name=$(echo "$dt" | tr / _)-$seed
       grep '^autoplay: frames' "$logs/$name.out" | grep 'story finished' | sed 's/.*game time \([0-9.]*\) s.*/\1/'
       seed=$((seed + 1))
-    done | sort -n | awk -v n=$((last - first + 1)) -v dt="$dt" '{ t[NR] = $1 } END {
+    done | sort -n | awk -v n="$(cat "$logs"/$(echo "$dt" | tr / _)-*.out 2>/dev/null | grep -c '^autoplay: frames')" -v dt="$dt" '{ t[NR] = $1 } END {
       m = NR == 0 ? 0 : (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2)
       printf "\n%d of %d finished at %s s; median game time of the finished runs %.0f s\n", NR, n, dt, m }'
   done
