@@ -151,7 +151,7 @@ void Application::DriveBot() {
     // (a slow frame, or down and up between two frames) still counts.
     static const int f9 = int(ScancodeFromName("F9"));
     if (Input::Instance().TakeKeyDown(f9)) {
-      if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0));
+      if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0), mOptions.autoplayTrace);
       if (mBot) {
         if (mBotOn) mBot->ReleaseControls(*mWorld);
         mBotOn = !mBotOn;
@@ -266,7 +266,7 @@ int Application::Run() {
   mDriver = std::make_unique<Driver>(*this);
   int code = 0;
   if (mOptions.autoplay) {
-    mBot = CreateAutoplay(mOptions.seed.value_or(0));
+    mBot = CreateAutoplay(mOptions.seed.value_or(0), mOptions.autoplayTrace);
     if (!mBot) {
       LogError("--autoplay: this build has no player bot");
       return 1;

@@ -13,9 +13,9 @@ bool RegisterAutoplay(AutoplayFactory factory) {
   return true;
 }
 
-std::unique_ptr<AutoplayAgent> CreateAutoplay(uint64_t seed) {
+std::unique_ptr<AutoplayAgent> CreateAutoplay(uint64_t seed, bool trace) {
   if (!Factory()) return nullptr;
-  return Factory()(seed);
+  return Factory()(seed, trace);
 }
 
 }  // namespace cc

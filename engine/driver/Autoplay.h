@@ -20,15 +20,17 @@ class AutoplayAgent {
   virtual void ReleaseControls(World& world) = 0;
   /// True once the bot has done what it plays for (the story is finished).
   virtual bool Finished() const = 0;
-  /// One line for the end of a run: frames, game time, stage, deaths, money, peak objects.
+  /// One line for the end of a run: frames, game time, stage, deaths, money, peak objects, time to
+  /// each stage, distances walked and driven, share of time spent searching.
   virtual std::string Summary() const = 0;
 };
 
-/// Makes a bot for a seed; registered once by the game.
-using AutoplayFactory = std::function<std::unique_ptr<AutoplayAgent>(uint64_t seed)>;
+/// Makes a bot for a seed; `trace` asks it to print what it sees and decides (--autoplay-trace).
+/// Registered once by the game.
+using AutoplayFactory = std::function<std::unique_ptr<AutoplayAgent>(uint64_t seed, bool trace)>;
 /// Registers the game's bot (a later call replaces an earlier one); returns true for static use.
 bool RegisterAutoplay(AutoplayFactory factory);
 /// A new bot, or null when none is registered.
-std::unique_ptr<AutoplayAgent> CreateAutoplay(uint64_t seed);
+std::unique_ptr<AutoplayAgent> CreateAutoplay(uint64_t seed, bool trace = false);
 
 }  // namespace cc

@@ -35,6 +35,7 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
     else if (a == "--driver") o.driver = true;
     else if (a == "--demo") o.demo = true;
     else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--autoplay-trace") o.autoplay = o.autoplayTrace = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--dt") {
       if (auto v = value(i, a)) {
@@ -111,6 +112,7 @@ Options:
   --autoplay           a bot plays the story from a fresh save with a player's inputs only
                        (headless: until the story is finished or 20 minutes of game time;
                        in the window F9 hands the controls to the bot and back)
+  --autoplay-trace     as --autoplay, and the bot prints what it sees and decides
   --dt SECONDS         frame time of headless runs, 0.0001 to 1 (default 0.016667)
   --seed N             seed of the random generator (default: fixed)
   --data-dir DIR       keep saved progress and caches in DIR

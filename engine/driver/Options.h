@@ -13,6 +13,7 @@ struct AppOptions {
   bool headless = false;            ///< --headless: no window, no audio device, fixed frame time.
   bool driver = false;              ///< --driver: read automation commands from stdin.
   bool demo = false;                ///< --demo: run the scripted demo (headless when no display).
+  bool autoplayTrace = false;       ///< --autoplay-trace: the bot prints what it sees and decides.
   bool autoplay = false;            ///< --autoplay: the player bot plays the game (F9 hands the controls back and forth).
   bool demoSecondsGiven = false;    ///< --demo-seconds was on the command line.
   bool fullscreen = false;          ///< --fullscreen.

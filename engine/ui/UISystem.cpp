@@ -508,6 +508,25 @@ void UISystem::BuildDrawList(UiDrawList& list) {
   EndTextFrame();
 }
 
+std::vector<UISystem::DrawnElement> UISystem::DrawnElements() {
+  CollectElements();
+  std::vector<DrawnElement> out;
+  for (const Element& el : mElements) {
+    SceneObject& o = *el.object;
+    if (!o.GetComponent<RectTransform>()) continue;
+    if (el.clipped && (el.clip.Size().x <= 0.0f || el.clip.Size().y <= 0.0f)) continue;
+    Rect r = el.pixel;
+    if (el.clipped) r = r.Intersect(el.clip);
+    if (r.Size().x <= 0.0f || r.Size().y <= 0.0f) continue;
+    const Image* img = Enabled<Image>(o);
+    if (img && img->color.a <= 0.0f) img = nullptr;
+    const Text* txt = Enabled<Text>(o);
+    if (txt && txt->text.empty()) txt = nullptr;
+    if (img || txt) out.push_back({&o, el.pixel, txt, img});
+  }
+  return out;
+}
+
 void UISystem::OnLateUpdate(World& world) {
   UpdateLayout();
   // Only the renderer reads the draw list (later in this frame); a headless run shapes no text.

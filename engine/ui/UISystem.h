@@ -29,6 +29,8 @@ namespace cc::ui {
 class Button;
 class Canvas;
 class ScrollRect;
+class Text;
+class Image;
 
 /// Tunables of the UI system.
 struct UiSettings {
@@ -105,6 +107,17 @@ class UISystem : public EngineSystem {
   void UpdateLayout();
   /// Draws every active canvas into `list` (cleared first).
   void BuildDrawList(UiDrawList& list);
+
+  /// One element as BuildDrawList draws it: a visible image (alpha > 0) or a non-empty text.
+  struct DrawnElement {
+    SceneObject* object;  ///< Valid until the end of the frame.
+    Rect pixel;           ///< Its rect in window pixels, origin bottom-left.
+    const Text* text;     ///< The text drawn there, or null.
+    const Image* image;   ///< The image drawn there, or null.
+  };
+  /// What the UI draws this frame, in draw order (later on top), clipped-away elements left out:
+  /// what a person sees of the UI. Does not shape text or build geometry.
+  std::vector<DrawnElement> DrawnElements();
 
   void OnInput(World& world) override;
   void OnLateUpdate(World& world) override;

@@ -1,38 +1,125 @@
 #include "Autoplay/BotEyes.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "Scripts/Bots/Car.h"
-#include "Scripts/Bots/People.h"
-#include "Scripts/Game/ShootIco.h"
-#include "Scripts/ObjectsGL.h"
+#include "engine/render/Camera.h"
 
 namespace BotEyes {
+namespace {
 
-cc::SceneObject* Shown(cc::World& world, const std::string& name) {
-  for (cc::SceneObject* o : world.FindAllByName(name, false)) {
-    if (o->IsDestroyPending() || !o->ActiveInHierarchy()) continue;
-    if (o->GetComponent<cc::ui::RectTransform>()) return o;
+// One look at the screen per frame: the draw list's elements, with the names of the element and
+// of its two nearest ancestors (a button's icon belongs to the button).
+struct Screen {
+  const cc::World* world = nullptr;
+  int64_t frame = -1;
+  uint64_t components = 0;
+  uint64_t hierarchy = 0;
+  std::vector<cc::ui::UISystem::DrawnElement> drawn;
+};
+
+Screen& Look(cc::World& world) {
+  static Screen screen;
+  if (screen.world != &world || screen.frame != cc::Time::frameCount || screen.components != world.ComponentSetVersion() ||
+      screen.hierarchy != world.HierarchyVersion()) {
+    screen.world = &world;
+    screen.frame = cc::Time::frameCount;
+    screen.components = world.ComponentSetVersion();
+    screen.hierarchy = world.HierarchyVersion();
+    screen.drawn = world.GetSystem<cc::ui::UISystem>().DrawnElements();
   }
+  return screen;
+}
+
+// The element named `name` that `o` is or belongs to (itself or up to two levels up).
+cc::SceneObject* Owner(cc::SceneObject& o, const std::string& name) {
+  cc::Transform* t = &o.GetTransform();
+  for (int level = 0; t && level < 3; ++level, t = t->Parent())
+    if (t->Object().Name() == name && t->Object().GetComponent<cc::ui::RectTransform>()) return &t->Object();
   return nullptr;
 }
 
-int HudNumber(cc::World& world, const std::string& label) {
-  cc::SceneObject* o = Shown(world, label);
-  if (!o) return -1;
-  cc::Transform* t = o->GetTransform().Find("Text");
-  const cc::ui::Text* text = t ? t->Object().GetComponent<cc::ui::Text>() : nullptr;
-  if (!text) return -1;
-  const char* s = text->text.c_str();
-  while (*s && (*s < '0' || *s > '9') && *s != '-') ++s;
-  return *s ? std::atoi(s) : -1;
+}  // namespace
+
+cc::SceneObject* Shown(cc::World& world, const std::string& name) {
+  for (const auto& e : Look(world).drawn)
+    if (cc::SceneObject* o = Owner(*e.object, name)) return o;
+  return nullptr;
 }
 
-cc::SceneObject* Player(cc::World& world) { return world.FindByName("Player"); }
+bool ShownRect(cc::World& world, const std::string& name, cc::ui::Rect& rect) {
+  for (const auto& e : Look(world).drawn) {
+    if (e.object->Name() == name) {
+      rect = e.pixel;
+      return true;
+    }
+  }
+  cc::SceneObject* o = Shown(world, name);
+  if (!o) return false;
+  world.GetSystem<cc::ui::UISystem>().UpdateLayout();
+  rect = o->GetComponent<cc::ui::RectTransform>()->PixelRect();
+  return true;
+}
+
+int HudNumber(cc::World& world, const std::string& label) {
+  for (const auto& e : Look(world).drawn) {
+    if (!e.text || !Owner(*e.object, label)) continue;
+    const char* s = e.text->text.c_str();
+    while (*s && (*s < '0' || *s > '9') && *s != '-') ++s;
+    if (*s) return std::atoi(s);
+  }
+  return -1;
+}
+
+std::vector<std::string> Texts(cc::World& world) {
+  std::vector<std::string> out;
+  for (const auto& e : Look(world).drawn)
+    if (e.text) out.push_back(e.text->text);
+  return out;
+}
+
+std::map<std::string, BagRow> BagRows(cc::World& world) {
+  std::map<std::string, BagRow> rows;
+  const auto& drawn = Look(world).drawn;
+  for (const auto& icon : drawn) {
+    if (!icon.image || icon.image->sprite.rfind("Items/", 0) != 0) continue;
+    cc::Transform* row = icon.object->GetTransform().Parent();
+    if (!row) continue;
+    bool inWindow = false;
+    for (cc::Transform* t = row; t && !inWindow; t = t->Parent()) inWindow = t->Object().Name() == "BackPack";
+    if (!inWindow) continue;
+    BagRow entry;
+    entry.rect = icon.pixel;
+    for (const auto& e : drawn) {
+      if (e.text && e.object->GetTransform().Parent() == row) entry.count = std::atoi(e.text->text.c_str());
+      if (&e.object->GetTransform() == row) entry.rect = e.pixel;
+    }
+    rows[icon.image->sprite] = entry;
+  }
+  return rows;
+}
+
+cc::SceneObject* Player(cc::World& world) {
+  // Looked up once a frame (a search by name walks the whole scene).
+  static const cc::World* seenIn = nullptr;
+  static int64_t seenAt = -1;
+  static cc::ObjectId player;
+  if (seenIn != &world || seenAt != cc::Time::frameCount) {
+    seenIn = &world;
+    seenAt = cc::Time::frameCount;
+    cc::SceneObject* found = world.FindByName("Player");
+    player = found ? found->Id() : cc::ObjectId{};
+  }
+  cc::SceneObject* o = world.Find(player);
+  return o && o->ActiveInHierarchy() && !o->IsDestroyPending() ? o : nullptr;
+}
 
 Car* DrivenCar(cc::World& world) {
   cc::SceneObject* player = Player(world);
@@ -40,52 +127,18 @@ Car* DrivenCar(cc::World& world) {
   return parent ? parent->Object().GetComponent<Car>() : nullptr;
 }
 
-cc::SceneObject* Place(cc::World& world, const std::string& name) {
-  cc::SceneObject* o = world.FindByName(name);
-  return o && !o->IsDestroyPending() ? o : nullptr;
-}
-
-Car* NearestCar(cc::World& world, const cc::Vec3& from, const std::function<bool(const Car&)>& accept) {
-  Car* best = nullptr;
-  float bestDistance = 0.0f;
-  for (Car* car : world.FindObjectsOfType<Car>()) {
-    if (car->Object().IsDestroyPending() || !car->Object().ActiveInHierarchy() || !accept(*car)) continue;
-    const float d = cc::Distance(car->GetTransform().Position(), from);
-    if (!best || d < bestDistance) {
-      best = car;
-      bestDistance = d;
-    }
+std::string InHand(cc::World& world) {
+  cc::Camera* camera = cc::Camera::Main(world);
+  if (!Shown(world, "ShootIco")) return {};
+  if (!camera) return {};
+  // The model in the hand, a child of the view, known by its look (the template it was made from).
+  for (cc::Transform* child : camera->GetTransform().Children()) {
+    const std::string& name = child->Object().Name();
+    if (!child->Object().ActiveInHierarchy() || child->Object().IsDestroyPending()) continue;
+    for (const char* item : {"AK12", "F1", "MP5", "Bananas", "Hamburger"})
+      if (name == item) return std::string("Items/") + item;
   }
-  return best;
-}
-
-People* NearestGangster(cc::World& world, const cc::Vec3& from, float range) {
-  People* best = nullptr;
-  float bestDistance = range;
-  for (People* p : world.FindObjectsOfType<People>()) {
-    if (p->_TypePeople != TypePeople::GanGangster || p->_Death || p->_Lifes <= 0) continue;
-    if (p->Object().IsDestroyPending()) continue;
-    const float d = cc::Distance(p->GetTransform().Position(), from);
-    if (d < bestDistance) {
-      best = p;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
-int Carried(int itemId) {
-  if (!ObjectsGL::_BackPack) return 0;
-  for (const ItemsClass& item : *ObjectsGL::_BackPack)
-    if (item.ID == itemId) return item.Cols;
-  return 0;
-}
-
-int InHand(cc::World& world) {
-  cc::SceneObject* button = Shown(world, "ShootIco");
-  const ShootIco* fire = button ? button->GetComponent<ShootIco>() : nullptr;
-  const ItemsClass* entry = fire ? fire->_ItemsClass.Get() : nullptr;
-  return entry ? entry->ID : -1;
+  return {};
 }
 
 }  // namespace BotEyes

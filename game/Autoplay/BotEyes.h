@@ -1,37 +1,43 @@
 #pragma once
-// What the bot sees: the screen (which panels and buttons are up, the HUD's money and lives, the
-// phone's messages) and where the things it knows of are in the city. It only reads.
-#include <functional>
+// What the bot sees of the screen: the UI elements as they are drawn this frame (texts, icons and
+// their places), read from the UI system's draw order, never from hidden fields. The world it sees
+// is in BotSight.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/ui/RectTransform.h"
 
 namespace cc {
 class World;
 class SceneObject;
 }  // namespace cc
 class Car;
-class People;
 
 namespace BotEyes {
 
-/// The active UI element of that name that is not being removed; null when none is shown.
+/// A drawn element of the UI named `name` (or the named element that a drawn image or text belongs
+/// to, up to two levels up); null when nothing of it is drawn this frame.
 cc::SceneObject* Shown(cc::World& world, const std::string& name);
-/// The number on a HUD label (its child "Text"); -1 when the label is not shown.
+/// Where that element is on screen, pixels (origin bottom-left); false when it is not drawn.
+bool ShownRect(cc::World& world, const std::string& name, cc::ui::Rect& rect);
+/// The number a drawn HUD label shows (a text inside the element of that name); -1 when not drawn.
 int HudNumber(cc::World& world, const std::string& label);
-/// The player's scene object in the city.
+/// Every text drawn this frame, in draw order.
+std::vector<std::string> Texts(cc::World& world);
+/// The open backpack window's rows: item icon name ("Items/F1") -> count and the row's screen rect.
+struct BagRow {
+  int count = 0;
+  cc::ui::Rect rect;
+};
+std::map<std::string, BagRow> BagRows(cc::World& world);
+/// The player's scene object in the city (the bot's own body: where it stands and looks).
 cc::SceneObject* Player(cc::World& world);
-/// The car the player sits in (the player rides as its child); null on foot.
+/// The car the player sits in (the driving buttons are drawn and the player rides in it); null on foot.
 Car* DrivenCar(cc::World& world);
-/// The live object of that name (the known places of the city); null when gone.
-cc::SceneObject* Place(cc::World& world, const std::string& name);
-/// The nearest car to `from` that passes `accept`; null when none.
-Car* NearestCar(cc::World& world, const cc::Vec3& from, const std::function<bool(const Car&)>& accept);
-/// The nearest living gangster within `range` metres of `from`.
-People* NearestGangster(cc::World& world, const cc::Vec3& from, float range);
-/// Units of an item in the backpack (what its window lists).
-int Carried(int itemId);
-/// ID of the item in the hand, as its fire button shows it; -1 with an empty hand.
-int InHand(cc::World& world);
+/// The icon name of the item held in the hand ("Items/AK12"), from the model in the hand while the
+/// fire button is drawn; empty with an empty hand.
+std::string InHand(cc::World& world);
 
 }  // namespace BotEyes

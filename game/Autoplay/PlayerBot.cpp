@@ -8,14 +8,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/ui/Text.h"
 #include "Scripts/Bots/Car.h"
-#include "Scripts/Bots/Drovna.h"
-#include "Scripts/Bots/People.h"
 #include "Scripts/Catalogue.h"
-#include "Scripts/Game/ShopItem.h"
-#include "Scripts/Objects/Items.h"
-#include "Scripts/Objects/MoneyObject.h"
 #include "Scripts/Perevod.h"
 
 using cc::Vec2;
@@ -27,16 +21,19 @@ namespace {
 // Briefing texts of the phone, in stage order: the stage is the position of the text seen.
 constexpr int kBriefings[] = {0, 1, 3, 17, 18, 19};
 
-// Item IDs as the backpack shows them.
-constexpr int kAK12 = 0, kF1 = 1, kMP5 = 2, kBananas = 3, kHamburger = 4;
+// Items as their icons show them.
+const std::string kAK12 = "Items/AK12", kF1 = "Items/F1", kMP5 = "Items/MP5", kBananas = "Items/Bananas",
+                  kHamburger = "Items/Hamburger";
 
-// Places a person who has read the briefings and followed the arrow knows.
-const Vec3 kStage0Goal{11.87822f, 0.300065f, 11.31f};
-const Vec3 kBanditFight{-38.97f, 0.17f, -320.87f};
+// People as their clothes show them.
+enum class TypePeopleSeen { Ordinary = 0, Police = 1, Gangster = 2 };
+
+using Kind = BotSight::Kind;
+using Thing = BotSight::Thing;
 
 }  // namespace
 
-PlayerBot::PlayerBot(uint64_t seed) : mSeed(seed) {}
+PlayerBot::PlayerBot(uint64_t seed, bool trace) : mSeed(seed), mTrace(trace) { mStageAt.fill(-1.0f); }
 
 float PlayerBot::Now() const { return cc::Time::time; }
 
@@ -46,6 +43,7 @@ void PlayerBot::Say(const std::string& line) const {
 
 void PlayerBot::SetGoal(const std::string& goal) {
   if (goal == mGoal) return;
+  if (mTrace) Say("decides: " + goal + " (knows " + std::to_string(mSight.Count()) + " things)");
   mGoal = goal;
   Say("goal: " + goal);
 }
@@ -59,10 +57,53 @@ void PlayerBot::BeforeFrame(cc::World& world) {
     mHands.ReleaseAll();
     mRoute.Clear();
     mDriving.Release(world, mHands);
+    mSight.Clear();
+    mHaveStep = false;
+    mGateSeen = mAmbulanceSeen = false;
+    mBagKnown = false;
+    mExploring = false;
     Say("screen: " + mScene);
   }
   if (mScene == Catalogue::Scenes::Map0) InCity(world);
   else OnMenus(world);
+}
+
+int PlayerBot::Carried(const std::string& icon) const {
+  auto it = mBag.find(icon);
+  return it == mBag.end() ? 0 : it->second;
+}
+
+bool PlayerBot::KnowBag(cc::World& world) {
+  if (mBagKnown) return true;
+  if (!BotEyes::Shown(world, "BackPack")) PressButton(world, "BackPackIco", 0.6f);
+  return false;
+}
+
+Car* PlayerBot::SeenCar(cc::World& world, const Thing* thing) const {
+  cc::SceneObject* o = thing ? world.Find(thing->id) : nullptr;
+  return o ? o->GetComponent<Car>() : nullptr;
+}
+
+bool PlayerBot::GoalPoint(cc::World& world, const std::string& place, Vec3& goal) {
+  if (const Thing* seen = place.empty() ? nullptr : mSight.Place(place)) {
+    goal = seen->position;
+    return true;
+  }
+  if (mSight.ArrowGoal(goal)) {
+    mArrowGoal = goal;
+    mArrowGoalStage = mStage;
+    return true;
+  }
+  Vec3 direction;
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player || !mSight.ArrowDirection(direction)) {
+    // The arrow goes once its goal is close: remember where its lines met.
+    if (mArrowGoalStage != mStage) return false;
+    goal = mArrowGoal;
+    return true;
+  }
+  goal = player->GetTransform().Position() + direction * 40.0f;
+  return true;
 }
 
 void PlayerBot::ReleaseControls(cc::World& world) {
@@ -72,11 +113,20 @@ void PlayerBot::ReleaseControls(cc::World& world) {
 }
 
 std::string PlayerBot::Summary() const {
-  char line[320];
+  char line[640];
+  std::string stages;
+  for (int i = 0; i < 6; ++i) {
+    char part[32];
+    if (mStageAt[size_t(i)] >= 0.0f) std::snprintf(part, sizeof part, "%s%.0f", i ? " " : "", double(mStageAt[size_t(i)]));
+    else std::snprintf(part, sizeof part, "%s-", i ? " " : "");
+    stages += part;
+  }
   std::snprintf(line, sizeof line,
-                "frames %lld, game time %.1f s, stage %d, deaths %d, money %d, peak objects %zu, at (%.1f, %.1f, %.1f)%s",
+                "frames %lld, game time %.1f s, stage %d, deaths %d, money %d, peak objects %zu, at (%.1f, %.1f, %.1f), "
+                "stages at [%s] s, walked %.0f m, driven %.0f m, searching %.0f%%%s",
                 static_cast<long long>(mFrames), double(cc::Time::time), std::max(mStage, 0), mDeaths, mMoney,
-                mPeakObjects, double(mLastPosition.x), double(mLastPosition.y), double(mLastPosition.z),
+                mPeakObjects, double(mLastPosition.x), double(mLastPosition.y), double(mLastPosition.z), stages.c_str(),
+                double(mWalked), double(mDriven), double(mCityTime > 0.0f ? 100.0f * mSearchTime / mCityTime : 0.0f),
                 Finished() ? ", story finished" : "");
   return line;
 }
@@ -93,23 +143,50 @@ void PlayerBot::OnMenus(cc::World& world) {
 
 void PlayerBot::ReadMessages(cc::World& world) {
   const auto& table = Perevod::_T;
-  world.ForEachObject([&](cc::SceneObject& o) {
-    if (!o.ActiveInHierarchy() || o.IsDestroyPending()) return;
-    const cc::ui::Text* text = o.GetComponent<cc::ui::Text>();
-    if (!text || text->text.empty()) return;
+  for (const std::string& text : BotEyes::Texts(world)) {
     for (int stage = 5; stage > mStage; --stage) {
       const int index = kBriefings[stage];
-      if (index < int(table.size()) && text->text == table[size_t(index)]) {
+      if (index < int(table.size()) && text == table[size_t(index)]) {
         mStage = stage;
+        if (mStageAt[size_t(stage)] < 0.0f) mStageAt[size_t(stage)] = Now();
         Say("reads the phone: stage " + std::to_string(stage) + " (money " + std::to_string(mMoney) + ")");
         break;
       }
     }
-  });
+  }
 }
 
 void PlayerBot::InCity(cc::World& world) {
-  if (cc::SceneObject* player = BotEyes::Player(world)) mLastPosition = player->GetTransform().Position();
+  mSight.Look(world);
+  mSearchedThisFrame = false;
+  const float dt = cc::Time::deltaTime;
+  mCityTime += dt;
+  if (cc::SceneObject* player = BotEyes::Player(world)) {
+    if (player->Id().Packed() != mPlayerId) {
+      // A new start of the map.
+      if (mPlayerId != 0) mSight.NewMap();
+      mPlayerId = player->Id().Packed();
+      mHaveStep = false;
+      mBagKnown = false;
+      mExploring = false;
+      mRoute.Clear();
+    }
+    mLastPosition = player->GetTransform().Position();
+    if (mHaveStep) {
+      const float step = Flat(mLastPosition, mStepFrom);
+      if (step < 5.0f) (BotEyes::DrivenCar(world) ? mDriven : mWalked) += step;  // a teleport is no walk
+    }
+    mStepFrom = mLastPosition;
+    mHaveStep = true;
+    mVisited.insert({int(std::floor(mLastPosition.x / 30.0f)), int(std::floor(mLastPosition.z / 30.0f))});
+  }
+  // The open backpack window shows what is carried.
+  if (const auto rows = BotEyes::BagRows(world); !rows.empty() || BotEyes::Shown(world, "BackPack")) {
+    mBag.clear();
+    for (const auto& [icon, row] : rows) mBag[icon] = row.count;
+    mBagKnown = true;
+  }
+  if (mTrace && !mSight.News().empty()) Say("sees " + mSight.News());
   if (const int money = BotEyes::HudNumber(world, "Money"); money >= 0) mMoney = money;
   // The death panel: press its restart button.
   if (BotEyes::Shown(world, "ButtonTryAgain")) {
@@ -126,24 +203,52 @@ void PlayerBot::InCity(cc::World& world) {
   mDeathPanelShown = false;
   // A popup message in the way: read it, then close it when it has a close button (or let it go).
   ReadMessages(world);
-  PlayStage(world);
+  if (!Flee(world)) PlayStage(world);
+  if (mSearchedThisFrame) mSearchTime += dt;
+  if (const std::string news = mDriving.TakeNews(); mTrace && !news.empty()) Say("drives: " + news);
 }
 
-bool PlayerBot::PoliceNear(cc::World& world, const Vec3& at, float range) const {
-  for (People* p : world.FindObjectsOfType<People>())
-    if (p->_TypePeople == TypePeople::Police && !p->_Death && Flat(p->GetTransform().Position(), at) < range) return true;
-  return false;
+bool PlayerBot::PoliceNear(cc::World&, const Vec3& at, float range) const {
+  bool near = false;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    if (t.detail == int(TypePeopleSeen::Police) && !t.down && Flat(t.position, at) < range) near = true;
+  });
+  return near;
 }
 
-std::string PlayerBot::DeathCause(cc::World& world) const {
-  // What a person would have seen last: the antagonist next to them, or people shooting.
-  for (Drovna* d : world.FindObjectsOfType<Drovna>())
-    if (Flat(d->GetTransform().Position(), mLastPosition) < 6.0f) return "caught by the antagonist";
-  for (People* p : world.FindObjectsOfType<People>())
-    if (p->_ShootingForMe.Get() && Flat(p->GetTransform().Position(), mLastPosition) < 45.0f)
-      return p->_TypePeople == TypePeople::Police ? "shot by the police" : "shot";
+std::string PlayerBot::DeathCause(cc::World&) const {
+  // What a person would have seen last: people with guns close by, or the blast.
+  bool police = false, bandits = false;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    if (t.down || Now() - t.lastSeen > 5.0f || Flat(t.position, mLastPosition) > 45.0f) return;
+    police |= t.detail == int(TypePeopleSeen::Police);
+    bandits |= t.detail == int(TypePeopleSeen::Gangster);
+  });
   if (Now() - mThrownAt < 8.0f) return "in the blast";
+  if (mSight.Nearest(Kind::Person, mLastPosition, [&](const Thing& t) {
+        return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f && Flat(t.position, mLastPosition) < 8.0f;
+      }))
+    return "caught by the antagonist";
+  if (police) return "police were close";
+  if (bandits) return "bandits were close";
   return "life points used up";
+}
+
+bool PlayerBot::Flee(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player || BotEyes::DrivenCar(world)) return false;
+  const Vec3 p = player->GetTransform().Position();
+  // The antagonist seen close by: get away from it first.
+  const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
+    return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f && Flat(t.position, p) < 14.0f;
+  });
+  if (!chaser) return false;
+  Vec3 away = p - chaser->position;
+  away.y = 0.0f;
+  away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(1.0f, 0.0f, 0.0f);
+  SetGoal("get away from the antagonist");
+  WalkTo(world, p + away * 12.0f, 1.0f);
+  return true;
 }
 
 void PlayerBot::PlayStage(cc::World& world) {
@@ -165,24 +270,30 @@ void PlayerBot::FirstSteps(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
   const Vec3 p = player->GetTransform().Position();
-  // A gun lying near the spawn is worth taking along.
-  if (BotEyes::Carried(kAK12) + BotEyes::Carried(kMP5) == 0) {
-    for (Items* item : world.FindObjectsOfType<Items>()) {
-      if ((item->_ID == kAK12 || item->_ID == kMP5) && Flat(item->GetTransform().Position(), p) < 40.0f &&
-          !item->Object().IsDestroyPending()) {
-        SetGoal("pick up the gun lying near the spawn");
-        TapObject(world, item->Object());
+  // A gun seen lying near the way is worth taking along.
+  if (!mBagKnown || Carried(kAK12) + Carried(kMP5) == 0) {
+    if (const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
+          return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f;
+        })) {
+      if (cc::SceneObject* o = world.Find(gun->id)) {
+        SetGoal("pick up the gun lying there");
+        if (TapObject(world, *o)) BagChanged();
         return;
       }
     }
   }
-  SetGoal("walk to the marker the arrow shows");
-  if (WalkTo(world, kStage0Goal, 0.8f)) StopWalking(world);
+  Vec3 goal;
+  if (!GoalPoint(world, "GoalRing", goal)) {
+    Explore(world, "no arrow yet: look round");
+    return;
+  }
+  SetGoal(mSight.Place("GoalRing") ? "walk into the ring" : "follow the arrow");
+  mExploring = false;
+  if (WalkTo(world, goal, 0.8f)) StopWalking(world);
 }
 
 void PlayerBot::EarnMoney(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
-  cc::SceneObject* delivery = BotEyes::Place(world, "DeliveryPoint");
   if (!player) return;
   const Vec3 p = player->GetTransform().Position();
   if (mMoney >= 1000) {
@@ -190,17 +301,26 @@ void PlayerBot::EarnMoney(cc::World& world) {
     StopWalking(world);
     return;
   }
+  // An open black sports car: one seen standing, not yet found locked.
+  auto wantedCar = [](const Thing& t) {
+    return t.what == Catalogue::Cars::Car43 && !t.refused && glm::length(t.velocity) < 0.5f;
+  };
+  Vec3 delivery;
+  const bool haveDelivery = GoalPoint(world, "DeliveryPoint", delivery);
   if (Car* car = BotEyes::DrivenCar(world)) {
     StopWalking(world);
-    if (car->_Name == Catalogue::Cars::Car43 && delivery) {
-      SetGoal("drive the black sports car to the delivery point");
-      mDriving.DriveTo(world, mHands, car->Object(), delivery->GetTransform().Position(), 1.0f);
-    } else if (Car* wanted = BotEyes::NearestCar(world, p, [](const Car& c) {
-                 return c._Name == Catalogue::Cars::Car43 && !c._Lock && !c._PlayerControll;
-               });
-               wanted && Flat(wanted->GetTransform().Position(), p) > 20.0f) {
+    mExploring = false;
+    if (car->_Name == Catalogue::Cars::Car43 && haveDelivery) {
+      SetGoal(mSight.Place("DeliveryPoint") ? "drive the black sports car to the delivery point"
+                                            : "drive the black sports car where the arrow points");
+      mDriving.DriveTo(world, mHands, mSight, car->Object(), delivery, 1.0f);
+    } else if (const Thing* wanted = mSight.Nearest(Kind::Car, p, wantedCar); wanted && Flat(wanted->position, p) > 20.0f) {
       SetGoal("drive a borrowed car to the black sports car");
-      if (mDriving.DriveTo(world, mHands, car->Object(), wanted->GetTransform().Position(), 12.0f)) LeaveCar(world);
+      if (mDriving.DriveTo(world, mHands, mSight, car->Object(), wanted->position, 12.0f)) LeaveCar(world);
+    } else if (const Vec3* spot = NextCarSpot(p); !wanted && spot && Flat(*spot, p) > 20.0f) {
+      mSearchedThisFrame = true;
+      SetGoal("drive a borrowed car to where a black sports car stood before");
+      if (mDriving.DriveTo(world, mHands, mSight, car->Object(), *spot, 12.0f)) LeaveCar(world);
     } else {
       mDriving.Release(world, mHands);
       LeaveCar(world);
@@ -208,46 +328,93 @@ void PlayerBot::EarnMoney(cc::World& world) {
     return;
   }
   mDriving.Release(world, mHands);
-  // Money lying about close by is quick to pick up.
-  for (MoneyObject* money : world.FindObjectsOfType<MoneyObject>()) {
-    if (!money->Object().IsDestroyPending() && Flat(money->GetTransform().Position(), p) < 20.0f) {
+  // Money seen lying close by is quick to pick up.
+  if (const Thing* money = mSight.Nearest(Kind::Money, p, [&](const Thing& t) { return Flat(t.position, p) < 20.0f; })) {
+    if (cc::SceneObject* o = world.Find(money->id)) {
       SetGoal("pick up the money lying there");
-      TapObject(world, money->Object());
+      TapObject(world, *o);
       return;
     }
+    mSight.Forget(money->id);
   }
-  Car* target = BotEyes::NearestCar(world, p, [](const Car& c) {
-    return c._Name == Catalogue::Cars::Car43 && !c._Lock && !c._PlayerControll;
-  });
-  if (!target) {
-    SetGoal("walk to the delivery point");
-    if (delivery) WalkTo(world, delivery->GetTransform().Position(), 1.0f);
+  const Thing* target = mSight.Nearest(Kind::Car, p, wantedCar);
+  Car* targetCar = SeenCar(world, target);
+  if (!targetCar) {
+    if (target) mSight.Forget(target->id);
+    // Where one stood before, another may stand now: look there first, in a borrowed car when far.
+    if (const Vec3* spot = NextCarSpot(p)) {
+      if (Flat(*spot, p) > 70.0f) {
+        if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
+              return !t.refused && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
+            })) {
+          if (Car* rideCar = SeenCar(world, ride)) {
+            mSearchedThisFrame = true;
+            SetGoal("borrow the car standing close by");
+            EnterCar(world, *rideCar, ride->position);
+            return;
+          }
+        }
+      }
+      mSearchedThisFrame = true;
+      mExploring = false;
+      SetGoal("look for a black sports car where one stood before");
+      WalkTo(world, *spot, 3.0f);
+      return;
+    }
+    // Towards where the story points: the delivery point, or far along the arrow.
+    Vec3 around = delivery, direction;
+    if (!mSight.Place("DeliveryPoint") && !mSight.ArrowGoal(around) && mSight.ArrowDirection(direction))
+      around = p + direction * 300.0f;
+    Explore(world, "look for a black sports car", haveDelivery ? &around : nullptr);
     return;
   }
-  const float far = Flat(target->GetTransform().Position(), p);
+  {
+    bool known = false;
+    for (auto& [at, checked] : mCarSpots) known |= Flat(at, target->position) < 12.0f;
+    if (!known) mCarSpots.push_back({target->position, Now()});
+  }
+  mExploring = false;
+  const float far = Flat(target->position, p);
   if (far > 70.0f) {
     // A long way on foot: take an open car standing close by and drive there.
-    if (Car* ride = BotEyes::NearestCar(world, p, [](const Car& c) { return !c._Lock && !c._PlayerControll; });
-        ride && ride != target && Flat(ride->GetTransform().Position(), p) < 25.0f) {
-      SetGoal("borrow the open car close by");
-      EnterCar(world, *ride);
-      return;
+    if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
+          return t.id.Packed() != target->id.Packed() && !t.refused && glm::length(t.velocity) < 0.5f &&
+                 Flat(t.position, p) < 25.0f;
+        })) {
+      if (Car* rideCar = SeenCar(world, ride)) {
+        SetGoal("borrow the car standing close by");
+        EnterCar(world, *rideCar, ride->position);
+        return;
+      }
     }
   }
   SetGoal("get into the black sports car");
-  EnterCar(world, *target);
+  EnterCar(world, *targetCar, target->position);
+}
+
+const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
+  const Vec3* spot = nullptr;
+  for (auto& [at, checked] : mCarSpots) {
+    if (Flat(at, p) < 20.0f) checked = Now();
+    if (Now() - checked > 45.0f && (!spot || Flat(at, p) < Flat(*spot, p))) spot = &at;
+  }
+  return spot;
 }
 
 void PlayerBot::Shopping(cc::World& world) {
   // Two grenades (the gate, and one more in case the gate stands again after a restart) and some
   // food for the fight, keeping a little money back.
-  if (BotEyes::Carried(kF1) < 2) {
-    SetGoal("buy F1 grenades in the weapon shop");
+  if (!KnowBag(world)) {
+    SetGoal("look into the backpack");
+    StopWalking(world);
+    return;
+  }
+  if (Carried(kF1) < 2) {
     BuyItem(world, "F1");
-  } else if (BotEyes::Carried(kHamburger) < 3 && mMoney >= 120) {
-    SetGoal("buy hamburgers for later");
+  } else if (Carried(kHamburger) < 3 && mMoney >= 120) {
     BuyItem(world, "Hamburger");
   } else {
+    CloseBackPack(world);
     SetGoal("wait for the phone: the shopping is done");
     StopWalking(world);
   }
@@ -261,36 +428,80 @@ void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
     LeaveCar(world);
     return;
   }
+  if (CloseBackPack(world)) return;
   const Vec3 p = player->GetTransform().Position();
-  ShopItem* counter = nullptr;
-  for (ShopItem* s : world.FindObjectsOfType<ShopItem>())
-    if (s->_NamePrefab == prefab) counter = s;
-  if (!counter) return;
-  // What was just bought lies at the counter's spawn point: pick it up.
-  cc::SceneObject* spawn = counter->_PointSpawnItem.Get();
-  const Vec3 spawnAt = spawn ? spawn->GetTransform().Position() : counter->GetTransform().Position();
-  for (Items* item : world.FindObjectsOfType<Items>()) {
-    if (!item->Object().IsDestroyPending() && Flat(item->GetTransform().Position(), spawnAt) < 2.5f) {
-      TapObject(world, item->Object());
+  const Thing* counter = mSight.Nearest(Kind::Counter, p, [&](const Thing& t) { return t.what == prefab; });
+  if (!counter) {
+    // Into the shop by its door, once seen; else look for it.
+    if (const Thing* door = mSight.Place("ShopDoor")) {
+      // Just carried through the door: look round for the counters first.
+      if (Now() - mTeleportedAt < 0.5f && Now() - mShopLookAt > 3.0f) {
+        mShopLookAt = Now();
+        mLookAroundUntil = Now() + 1.6f;
+        mLookAroundYaw = BotMath::YawOf(player->GetTransform().Forward());
+      }
+      if (Now() < mLookAroundUntil) {
+        Explore(world, "buy " + prefab + ": look round for the counter");
+        return;
+      }
+      mExploring = false;
+      SetGoal("buy " + prefab + ": walk into the weapon shop");
+      WalkTo(world, door->position, 0.3f);
       return;
     }
+    Explore(world, "buy " + prefab + ": look for the weapon shop");
+    return;
   }
-  if (mMoney < counter->_Price) {
+  mExploring = false;
+  // What was just bought lies by the counter: pick it up.
+  const std::string icon = "Items/" + prefab;
+  if (const Thing* item = mSight.Nearest(Kind::Item, counter->position, [&](const Thing& t) {
+        return t.what == icon && Flat(t.position, counter->position) < 6.0f;
+      })) {
+    if (cc::SceneObject* o = world.Find(item->id)) {
+      SetGoal("buy " + prefab + ": pick it up");
+      if (TapObject(world, *o)) BagChanged();
+      return;
+    }
+    mSight.Forget(item->id);
+  }
+  if (mMoney < counter->detail) {
     SetGoal("not enough money for " + prefab);
     StopWalking(world);
     return;
   }
-  (void)p;
-  TapObject(world, counter->Object(), 1.4f);
+  // Just bought: look down in front of the counter, where the item comes.
+  if (Now() - mBoughtAt < 2.5f) {
+    SetGoal("buy " + prefab + ": look for it by the counter");
+    StopWalking(world);
+    const Vec3 toward = counter->position - p;
+    LookAt(world, p + Vec3(toward.x, 0.0f, toward.z) * 0.4f + Vec3(0.0f, 0.2f, 0.0f), 3.0f);
+    return;
+  }
+  // Stand in front of the counter (the side of the shop's door), where what is bought is seen.
+  if (const Thing* door = mSight.Place("ShopDoor")) {
+    Vec3 front = door->position - counter->position;
+    front.y = 0.0f;
+    front = glm::length(front) > 0.1f ? glm::normalize(front) : Vec3(0.0f, 0.0f, 1.0f);
+    const Vec3 stand = counter->position + Vec3(front.x, 0.0f, front.z) * 2.3f;
+    if (Flat(p, stand) > 0.7f && Now() - mBoughtAt > 2.5f) {
+      SetGoal("buy " + prefab + ": step up to the counter");
+      WalkTo(world, stand, 0.5f);
+      return;
+    }
+  }
+  SetGoal("buy " + prefab + ": tap the counter");
+  if (cc::SceneObject* o = world.Find(counter->id); o && TapObject(world, *o, 2.8f)) mBoughtAt = Now();
 }
 
 void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
   const Vec3 p = player->GetTransform().Position();
-  Car* ambulance = BotEyes::NearestCar(world, p, [](const Car& c) { return c._Name == Catalogue::Cars::Car71; });
+  const Thing* seenAmbulance = mSight.Nearest(Kind::Car, p, [](const Thing& t) { return t.what == Catalogue::Cars::Car71; });
+  Car* ambulance = SeenCar(world, seenAmbulance);
   if (Car* car = BotEyes::DrivenCar(world)) {
-    if (car == ambulance) {
+    if (car->_Name == Catalogue::Cars::Car71) {
       SetGoal("sit in the ambulance until the phone rings");
       mDriving.Release(world, mHands);
       return;
@@ -299,81 +510,110 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     LeaveCar(world);
     return;
   }
-  cc::SceneObject* gate = BotEyes::Place(world, "HospitalGate");
-  if (gate && gate->ActiveInHierarchy() && ambulance) {
-    if (BotEyes::Carried(kF1) < 1 && BotEyes::InHand(world) != kF1) {
-      SetGoal("buy a grenade for the hospital gate");
-      BuyItem(world, "F1");
+  const Thing* gate = mSight.Place("HospitalGate");
+  if (gate) mGateSeen = true;
+  if (seenAmbulance) mAmbulanceSeen = true;
+  if (mGateSeen && !gate && mAmbulanceSeen) {
+    mExploring = false;
+    if (!ambulance) {
+      // Blown up with the gate: only a new start of the map brings it back. A person would leave
+      // through the settings panel's main-menu button and start again.
+      SetGoal("the ambulance is gone: back to the menu to start the map again");
+      StopWalking(world);
+      if (!PressButton(world, "ButtonMainMenu")) PressButton(world, "IcoSetup");
       return;
     }
-    // Stand well back from the gate on the street side and lob the grenade over the bars' top.
-    const Vec3 g = gate->GetTransform().Position();
-    Vec3 away = g - ambulance->GetTransform().Position();
-    away.y = 0.0f;
-    away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(0.0f, 0.0f, -1.0f);
-    // A different spot to the side after being stuck on the way to one.
-    const float turn = glm::radians(25.0f * float((mStuckCount + 1) / 2) * (mStuckCount % 2 == 0 ? 1.0f : -1.0f));
-    const Vec3 side(away.x * std::cos(turn) - away.z * std::sin(turn), 0.0f, away.x * std::sin(turn) + away.z * std::cos(turn));
-    const Vec3 stand = g + side * 7.0f;
-    // Anywhere 6 to 11 m out on the street side will do.
-    const float out = glm::dot(p - g, away);
-    const bool placed = out > 6.0f && out < 11.0f && Flat(p, g) < 12.0f;
-    if (!placed) {
-      SetGoal("walk to a spot in front of the hospital gate");
-      if (!WalkTo(world, stand, 0.8f)) return;
+    CloseBackPack(world);
+    if (Now() - mThrownAt < 4.0f) {
+      SetGoal("keep clear of the blast");
+      StopWalking(world);
+      return;
     }
-    StopWalking(world);
-    if (!TakeIntoHand(world, kF1)) return;
-    // A throw counts as shooting: police close by would take the player on. Let them walk off
-    // first, for a while.
-    if (PoliceNear(world, p, 42.0f)) {
-      if (mPoliceWaitSince < 0.0f) mPoliceWaitSince = Now();
-      if (Now() - mPoliceWaitSince < 25.0f) {
-        SetGoal("wait for the police to walk off before the throw");
-        LookAt(world, g + Vec3(0.0f, 1.8f, 0.0f), 1.5f);
-        return;
-      }
-    }
-    SetGoal("blow up the hospital gate with the grenade");
-    if (LookAt(world, g + Vec3(0.0f, 1.8f, 0.0f), 1.5f) && Now() - mThrownAt > 6.0f) {
-      if (Fire(world)) {
-        mThrownAt = Now();
-        mPoliceWaitSince = -1.0f;
-        Say("throws the grenade at the gate");
-      }
-    }
+    SetGoal("take the ambulance from behind the gate");
+    EnterCar(world, *ambulance, seenAmbulance->position);
     return;
   }
-  if (!ambulance) {
-    // Blown up with the gate: only a new start of the map brings it back. A person would leave
-    // through the settings panel's main-menu button and start again.
-    SetGoal("the ambulance is gone: back to the menu to start the map again");
-    StopWalking(world);
-    if (!PressButton(world, "ButtonMainMenu")) PressButton(world, "IcoSetup");
+  if (!gate || !seenAmbulance) {
+    // Not there yet: where the arrow points.
+    Vec3 goal;
+    if (!GoalPoint(world, "HospitalGate", goal)) {
+      Explore(world, "look for the hospital");
+      return;
+    }
+    mExploring = false;
+    SetGoal("follow the arrow to the hospital");
+    if (WalkTo(world, goal, 3.0f)) Explore(world, "look round the hospital");
     return;
   }
-  CloseBackPack(world);
-  if (Now() - mThrownAt < 4.0f) {
-    SetGoal("keep clear of the blast");
+  mExploring = false;
+  if (!KnowBag(world)) {
+    SetGoal("look into the backpack");
     StopWalking(world);
     return;
   }
-  SetGoal("take the ambulance from behind the gate");
-  EnterCar(world, *ambulance);
+  if (Carried(kF1) < 1 && BotEyes::InHand(world) != kF1) {
+    BuyItem(world, "F1");
+    return;
+  }
+  // Stand well back from the gate on the street side and lob the grenade over the bars' top.
+  const Vec3 g = gate->position;
+  Vec3 away = g - seenAmbulance->position;
+  away.y = 0.0f;
+  away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(0.0f, 0.0f, -1.0f);
+  // A different spot to the side after being stuck on the way to one.
+  const float turn = glm::radians(25.0f * float((mStuckCount + 1) / 2) * (mStuckCount % 2 == 0 ? 1.0f : -1.0f));
+  const Vec3 side(away.x * std::cos(turn) - away.z * std::sin(turn), 0.0f, away.x * std::sin(turn) + away.z * std::cos(turn));
+  const Vec3 stand = g + side * 7.0f;
+  // Anywhere 6 to 11 m out on the street side will do.
+  const float out = glm::dot(p - g, away);
+  const bool placed = out > 6.0f && out < 11.0f && Flat(p, g) < 12.0f;
+  if (!placed) {
+    SetGoal("walk to a spot in front of the hospital gate");
+    if (!WalkTo(world, stand, 0.8f)) return;
+  }
+  StopWalking(world);
+  if (!TakeIntoHand(world, kF1)) return;
+  // A throw counts as shooting: police close by would take the player on. Let them walk off
+  // first, for a while.
+  if (PoliceNear(world, p, 42.0f)) {
+    if (mPoliceWaitSince < 0.0f) mPoliceWaitSince = Now();
+    if (Now() - mPoliceWaitSince < 25.0f) {
+      SetGoal("wait for the police to walk off before the throw");
+      LookAt(world, g + Vec3(0.0f, 1.8f, 0.0f), 1.5f);
+      return;
+    }
+  }
+  SetGoal("blow up the hospital gate with the grenade");
+  if (LookAt(world, g + Vec3(0.0f, 1.8f, 0.0f), 1.5f) && Now() - mThrownAt > 6.0f) {
+    if (Fire(world)) {
+      mThrownAt = Now();
+      mPoliceWaitSince = -1.0f;
+      BagChanged();
+      Say("throws the grenade at the gate");
+    }
+  }
 }
 
 bool PlayerBot::ArmAndFeed(cc::World& world) {
+  if (!KnowBag(world)) return false;
   const int lives = BotEyes::HudNumber(world, "Heart");
-  for (int food : {kHamburger, kBananas}) {
-    if (lives >= 0 && lives < 140 && BotEyes::Carried(food) > 0) {
+  for (const std::string& food : {kHamburger, kBananas}) {
+    if (lives >= 0 && lives < 140 && Carried(food) > 0) {
       SetGoal("eat before the fight");
-      TakeIntoHand(world, food);
+      if (TakeIntoHand(world, food)) BagChanged();
       return false;
     }
   }
-  const int gun = BotEyes::Carried(kAK12) > 0 ? kAK12 : BotEyes::Carried(kMP5) > 0 ? kMP5 : -1;
-  if (gun < 0) return true;
-  if (BotEyes::InHand(world) == kAK12 || BotEyes::InHand(world) == kMP5) return true;
+  const std::string gun = Carried(kAK12) > 0 ? kAK12 : Carried(kMP5) > 0 ? kMP5 : std::string();
+  if (gun.empty()) {
+    CloseBackPack(world);
+    return true;
+  }
+  const std::string held = BotEyes::InHand(world);
+  if (held == kAK12 || held == kMP5) {
+    CloseBackPack(world);
+    return true;
+  }
   SetGoal("take the gun into the hand");
   TakeIntoHand(world, gun);
   return false;
@@ -383,38 +623,59 @@ void PlayerBot::BanditFight(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
   const Vec3 p = player->GetTransform().Position();
-  if (People* bandit = BotEyes::NearestGangster(world, p, 70.0f)) {
+  const Thing* bandit = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
+    return t.detail == int(TypePeopleSeen::Gangster) && !t.down && Flat(t.position, p) < 70.0f;
+  });
+  if (bandit) {
     if (BotEyes::DrivenCar(world)) {
       mDriving.Release(world, mHands);
       LeaveCar(world);
       return;
     }
+    mExploring = false;
     SetGoal("shoot the bandits");
     if (!ArmAndFeed(world)) return;
-    const Vec3 aim = bandit->GetTransform().Position() + Vec3(0.0f, 1.2f, 0.0f);
+    const Vec3 aim = bandit->position + Vec3(0.0f, 1.2f, 0.0f);
     const float distance = cc::Distance(aim, p);
-    if (distance > 34.0f) {
-      WalkTo(world, bandit->GetTransform().Position(), 30.0f);
+    if (distance > 34.0f || !bandit->inView) {
+      WalkTo(world, bandit->position, bandit->inView ? 30.0f : 3.0f);
       return;
     }
     mHands.Move(world, Vec2(0.0f));
-    if (LookAt(world, aim, 1.5f)) Fire(world);
+    if (mAimTarget != bandit->id.Packed()) {
+      // A new target: the first aim is off by a little and settles over a few frames.
+      mAimTarget = bandit->id.Packed();
+      const uint64_t h = (mSeed * 6364136223846793005ull + uint64_t(mFrames)) >> 33;
+      mAimError = Vec2(float(h % 200) / 100.0f - 1.0f, float((h / 200) % 200) / 100.0f - 1.0f) * 0.5f;
+    }
+    mAimError *= std::pow(0.02f, cc::Time::deltaTime);  // settles within about a quarter second
+    if (LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f)) Fire(world);
     return;
   }
-  cc::SceneObject* block = BotEyes::Place(world, "PoliceBlock");
-  cc::SceneObject* fight = BotEyes::Place(world, "BanditFight");
-  const Vec3 goal = fight ? fight->GetTransform().Position() : kBanditFight;
+  const Thing* block = mSight.Place("PoliceBlock");
+  Vec3 goal;
+  const bool haveGoal = GoalPoint(world, "", goal);
   Car* driven = BotEyes::DrivenCar(world);
-  const bool beforeBlock = block && p.z > block->GetTransform().Position().z + 2.0f;
+  const bool beforeBlock = block && p.z > block->position.z + 2.0f;
   if (beforeBlock && !(driven && driven->_Name == Catalogue::Cars::Car71)) {
     // Only the ambulance gets through the police block.
     OpenGateAndTakeAmbulance(world);
     return;
   }
+  if (!haveGoal) {
+    if (driven) {
+      mDriving.Release(world, mHands);
+      LeaveCar(world);
+      return;
+    }
+    Explore(world, "look for the bandits");
+    return;
+  }
+  mExploring = false;
   if (driven) {
     if (Flat(driven->GetTransform().Position(), goal) > 16.0f) {
-      SetGoal("drive the ambulance through the police block to the bandits' yard");
-      mDriving.DriveTo(world, mHands, driven->Object(), goal, 14.0f);
+      SetGoal("drive the ambulance where the arrow points, through the police block");
+      mDriving.DriveTo(world, mHands, mSight, driven->Object(), goal, 14.0f);
     } else {
       mDriving.Release(world, mHands);
       LeaveCar(world);
@@ -422,9 +683,9 @@ void PlayerBot::BanditFight(cc::World& world) {
     return;
   }
   if (!ArmAndFeed(world)) return;
-  SetGoal("walk into the bandits' yard");
+  SetGoal("walk where the arrow points: the bandits' yard");
   WalkTo(world, goal, 0.8f);
 }
 
 [[maybe_unused]] static const bool kRegistered =
-    cc::RegisterAutoplay([](uint64_t seed) { return std::make_unique<PlayerBot>(seed); });
+    cc::RegisterAutoplay([](uint64_t seed, bool trace) { return std::make_unique<PlayerBot>(seed, trace); });

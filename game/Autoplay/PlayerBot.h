@@ -4,12 +4,17 @@
 // city, plans routes on the navmesh, and acts only through BotHands: the sticks, look drags, and
 // taps on buttons and world objects. The story's goals are in PlayerBot.cpp, its skills (walking,
 // looking, picking up, cars, the hand) in PlayerBotSkills.cpp.
+#include <array>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "Autoplay/BotDriving.h"
 #include "Autoplay/BotHands.h"
 #include "Autoplay/BotRoute.h"
+#include "Autoplay/BotSight.h"
 #include "engine/core/Math.h"
 #include "engine/driver/Autoplay.h"
 
@@ -20,7 +25,7 @@ class Car;
 
 class PlayerBot : public cc::AutoplayAgent {
  public:
-  explicit PlayerBot(uint64_t seed);
+  explicit PlayerBot(uint64_t seed, bool trace = false);
 
   void BeforeFrame(cc::World& world) override;
   void ReleaseControls(cc::World& world) override;
@@ -37,6 +42,10 @@ class PlayerBot : public cc::AutoplayAgent {
   void InCity(cc::World& world);
   void ReadMessages(cc::World& world);
   void PlayStage(cc::World& world);
+  /// The nearest place a black sports car stood before that was not looked at lately; null when none.
+  const cc::Vec3* NextCarSpot(const cc::Vec3& from);
+  /// Walks away from the antagonist when it is seen close; true while it does.
+  bool Flee(cc::World& world);
   void FirstSteps(cc::World& world);
   void EarnMoney(cc::World& world);
   void Shopping(cc::World& world);
@@ -46,6 +55,17 @@ class PlayerBot : public cc::AutoplayAgent {
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);
+  /// Where the goal of this stage is, as far as the bot knows: the place once seen, else where the
+  /// arrow's lines meet, else a point 40 m along the arrow; false without any of them.
+  bool GoalPoint(cc::World& world, const std::string& place, cc::Vec3& goal);
+  /// Units of an item (icon "Items/X") as the backpack window showed them last.
+  int Carried(const std::string& icon) const;
+  /// True when the backpack's contents are known since the last change the bot made; otherwise it
+  /// opens the window to look, and false.
+  bool KnowBag(cc::World& world);
+  void BagChanged() { mBagKnown = false; }
+  /// A car known by sight, live; null when it is not known or gone.
+  Car* SeenCar(cc::World& world, const BotSight::Thing* thing) const;
 
   // --- skills (PlayerBotSkills.cpp) ---
   /// Walks towards `target`; true once within `reach` metres (flat distance).
@@ -57,12 +77,15 @@ class PlayerBot : public cc::AutoplayAgent {
   void StopWalking(cc::World& world);
   /// Walks up to a world object and taps it; true once it is gone (picked up) or tapped `times`.
   bool TapObject(cc::World& world, cc::SceneObject& object, float reach = 1.6f);
-  /// Walks to a car and gets in by the door icon; true while driving it.
-  bool EnterCar(cc::World& world, Car& car);
+  /// Walks to a car (last seen at `seenAt`) and gets in by the door icon; true while driving it.
+  bool EnterCar(cc::World& world, Car& car, const cc::Vec3& seenAt);
+  /// Explores on foot when nothing it needs is known: along open streets, preferring blocks it has
+  /// not been to, looking round where it arrives; with `around`, towards that point and round it.
+  void Explore(cc::World& world, const std::string& why, const cc::Vec3* around = nullptr);
   /// Gets out by the door icon; true once on foot.
   bool LeaveCar(cc::World& world);
   /// Puts an item from the backpack into the hand (food: eats one); true once it is in the hand.
-  bool TakeIntoHand(cc::World& world, int itemId);
+  bool TakeIntoHand(cc::World& world, const std::string& icon);
   /// Taps a shown button unless a tap is still held or the last one was less than `pause` ago; true
   /// when it tapped.
   bool PressButton(cc::World& world, const std::string& name, float pause = 1.0f);
@@ -75,6 +98,7 @@ class PlayerBot : public cc::AutoplayAgent {
   void Say(const std::string& line) const;
   float Now() const;
 
+  BotSight mSight;
   BotHands mHands;
   BotRoute mRoute;
   BotDriving mDriving;
@@ -102,4 +126,41 @@ class PlayerBot : public cc::AutoplayAgent {
   cc::Vec3 mStuckTarget{0.0f};    // the walking target the stuck count is for
   int mStuckCount = 0;            // times stuck on the way to it
   float mPoliceWaitSince = -1.0f; // game time the bot began to wait for the police to walk off
+  std::map<std::string, int> mBag; // the backpack as its window showed it last: icon -> units
+  bool mBagKnown = false;
+  float mTrafficWaitSince = -1.0f;  // waiting on foot for a car to pass, since
+  float mIgnoreTrafficUntil = 0.0f;
+  uint64_t mPlayerId = 0;          // the player's body: a new one is a new start of the map
+  cc::Vec3 mArrowGoal{0.0f};       // where the arrow's lines met last, and in which stage
+  int mArrowGoalStage = -2;
+  float mTeleportedAt = -100.0f;   // game time the walk jumped (a door pad)
+  float mShopLookAt = -100.0f;     // game time it last looked round by the shop's door
+  float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
+  bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
+  bool mAmbulanceSeen = false;
+  uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
+  float mDoorTappedAt = -100.0f;
+  std::vector<std::pair<cc::Vec3, float>> mCarSpots;  // where black sports cars stood; when last looked at
+  // Exploring.
+  std::set<std::pair<int, int>> mVisited;  // 30 m cells walked through
+  cc::Vec3 mExploreTarget{0.0f};
+  bool mExploring = false;
+  float mExploreSince = 0.0f;
+  float mLookAroundUntil = 0.0f;
+  float mLookAroundYaw = 0.0f;
+  cc::Vec3 mExploreHeading{0.0f};
+  bool mSearchedThisFrame = false;
+  // Looking: the turn rate of the view (degrees per second) and the aim's small error.
+  cc::Vec2 mLookRate{0.0f};
+  cc::Vec2 mAimError{0.0f};
+  uint64_t mAimTarget = 0;
+  // The run in figures.
+  std::array<float, 6> mStageAt{};  // game time each stage began
+  float mSearchTime = 0.0f;
+  float mCityTime = 0.0f;
+  float mWalked = 0.0f, mDriven = 0.0f;
+  bool mHaveStep = false;
+  cc::Vec3 mStepFrom{0.0f};
+  bool mTrace = false;
+  float mNextTrace = 0.0f;
 };

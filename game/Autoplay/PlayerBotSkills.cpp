@@ -11,12 +11,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAreas.h"
-#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/FPSController/HandCarDoor.h"
-#include "Scripts/Objects/BackPackItem.h"
 
 using cc::Vec2;
 using cc::Vec3;
@@ -26,26 +25,30 @@ using BotMath::Flat;
 
 namespace {
 
-// A moving car close in front of a walker: wait for it to pass.
-bool TrafficAhead(cc::World& world, const Vec3& position, const Vec3& direction) {
-  for (Car* car : world.FindObjectsOfType<Car>()) {
-    if (car->_DefaultState == 3 || car->_PlayerControll) continue;
+// A car seen moving close in front of a walker: wait for it to pass.
+bool TrafficAhead(const BotSight& sight, const Vec3& position, const Vec3& direction) {
+  bool ahead = false;
+  sight.ForEach(BotSight::Kind::Car, [&](const BotSight::Thing& car) {
     // Only a car on the move: one standing still is walked round like anything else.
-    const cc::NavMeshAgent* agent = car->_NavMeshAgent.Get();
-    if (!agent || glm::length(agent->velocity()) < 1.0f) continue;
-    const Vec3 to = car->GetTransform().Position() - position;
+    if (!car.inView || glm::length(car.velocity) < 1.0f) return;
+    const Vec3 to = car.position - position;
     const float along = glm::dot(Vec3(to.x, 0.0f, to.z), direction);
     const float across = glm::length(Vec2(to.x, to.z) - Vec2(direction.x, direction.z) * along);
-    if (along > 0.0f && along < 7.0f && across < 3.0f) return true;
-  }
-  return false;
+    if (along > 0.0f && along < 7.0f && across < 3.0f) ahead = true;
+  });
+  return ahead;
 }
+
+// A person's view turns at most this fast, speeding up and slowing down smoothly.
+constexpr float kMaxTurnRate = 360.0f;      // degrees per second
+constexpr float kTurnAcceleration = 1800.0f;  // degrees per second per second
 
 }  // namespace
 
 void PlayerBot::StopWalking(cc::World& world) {
   mHands.Move(world, Vec2(0.0f));
   mHands.Look(Vec2(0.0f));
+  mLookRate = Vec2(0.0f);
   mStuck.Reset();
 }
 
@@ -75,10 +78,27 @@ bool PlayerBot::LookAt(cc::World& world, const Vec3& point, float tolerance) {
   const float pitch = glm::degrees(std::asin(glm::clamp(forward.y, -1.0f, 1.0f)));
   const float wantedPitch = glm::degrees(std::atan2(to.y, glm::length(Vec2(to.x, to.z))));
   const float pitchError = wantedPitch - pitch;
-  Vec2 drag(glm::clamp(0.6f * yawError / mDegreesPerPixel, -90.0f, 90.0f),
-            glm::clamp(0.6f * pitchError / mDegreesPerPixel, -60.0f, 60.0f));
-  if (std::fabs(yawError) < 0.4f) drag.x = 0.0f;
-  if (std::fabs(pitchError) < 0.4f) drag.y = 0.0f;
+  // The turn rate this frame: towards what closes the gap in about a sixth of a second, never
+  // faster than a person turns, and changing no faster than a person's hand.
+  const float dt = std::max(cc::Time::deltaTime, 1e-4f);
+  auto rate = [&](float error, float current) {
+    float wanted = glm::clamp(error * 6.0f, -kMaxTurnRate, kMaxTurnRate);
+    // Room to slow down: v^2 = 2 a d.
+    const float brake = std::sqrt(2.0f * kTurnAcceleration * std::fabs(error));
+    wanted = glm::clamp(wanted, -brake, brake);
+    const float step = kTurnAcceleration * dt;
+    return glm::clamp(wanted, current - step, current + step);
+  };
+  mLookRate = Vec2(rate(yawError, mLookRate.x), rate(pitchError, mLookRate.y));
+  Vec2 drag = mLookRate * dt / mDegreesPerPixel;
+  if (std::fabs(yawError) < 0.4f && std::fabs(mLookRate.x) < 20.0f) {
+    drag.x = 0.0f;
+    mLookRate.x = 0.0f;
+  }
+  if (std::fabs(pitchError) < 0.4f && std::fabs(mLookRate.y) < 20.0f) {
+    drag.y = 0.0f;
+    mLookRate.y = 0.0f;
+  }
   mHands.Look(drag);
   mLastYaw = yaw;
   mLastDragX = drag.x;
@@ -90,13 +110,18 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
   if (!player) return false;
   const Vec3 position = player->GetTransform().Position();
   // Carried off by a teleport (the shop's door pads): the old route leads back onto the pad.
-  if (Flat(position, mLastWalkPosition) > 3.0f) mRoute.Clear();
+  if (Flat(position, mLastWalkPosition) > 3.0f) {
+    mRoute.Clear();
+    mTeleportedAt = Now();
+  }
   mLastWalkPosition = position;
   if (Flat(mStuckTarget, target) > 0.5f) {
     mStuckTarget = target;
     mStuckCount = 0;
   }
   if (Flat(position, target) <= reach) return true;
+  // The backpack window covers the stick: close it first.
+  if (CloseBackPack(world)) return false;
   // Something stands on the very spot: close enough is good enough after a few tries.
   if (mStuckCount >= 4 && Flat(position, target) <= std::max(reach, 2.5f)) return true;
   if (mRoute.Empty() || Flat(mRoute.Goal(), target) > 0.5f) {
@@ -105,18 +130,32 @@ bool PlayerBot::WalkTo(cc::World& world, const Vec3& target, float reach) {
   const Vec3 next = mRoute.Empty() ? target : mRoute.Next(position, 1.0f);
   Vec3 direction = next - position;
   direction.y = 0.0f;
-  if (glm::length(direction) < 0.01f) return false;
+  if (glm::length(direction) < 0.01f) direction = Vec3(target.x - position.x, 0.0f, target.z - position.z);
+  if (glm::length(direction) < 0.01f) return true;
   direction = glm::normalize(direction);
+  if (mTrace && int(Now()) != int(Now() - cc::Time::deltaTime)) {
+    char line[160];
+    std::snprintf(line, sizeof line, "walks at (%.1f, %.1f) to (%.1f, %.1f) by (%.1f, %.1f)", double(position.x), double(position.z),
+                  double(target.x), double(target.z), double(next.x), double(next.z));
+    Say(line);
+  }
 
   Vec2 stick(0.0f);
   if (Now() < mBackOffUntil) {
     stick = mBackOffStick;
-  } else if (TrafficAhead(world, position, direction)) {
+  } else if (Now() > mIgnoreTrafficUntil && TrafficAhead(mSight, position, direction)) {
+    // Waiting for a car to pass, but not for ever (one that only crawls is walked round).
+    if (mTrafficWaitSince < 0.0f) mTrafficWaitSince = Now();
+    if (Now() - mTrafficWaitSince > 4.0f) {
+      mIgnoreTrafficUntil = Now() + 3.0f;
+      mTrafficWaitSince = -1.0f;
+    }
     mStuck.Reset();
     mHands.Move(world, Vec2(0.0f));
     TurnTowards(world, direction);
     return false;
   } else {
+    mTrafficWaitSince = -1.0f;
     // The stick is relative to the view: forward along it, sideways across it.
     const Vec3 forward = player->GetTransform().Forward();
     const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
@@ -154,7 +193,7 @@ bool PlayerBot::TapObject(cc::World& world, cc::SceneObject& object, float reach
   return true;
 }
 
-bool PlayerBot::EnterCar(cc::World& world, Car& car) {
+bool PlayerBot::EnterCar(cc::World& world, Car& car, const Vec3& seenAt) {
   if (BotEyes::DrivenCar(world) == &car) return true;
   if (BotEyes::DrivenCar(world)) {
     LeaveCar(world);
@@ -162,24 +201,107 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car) {
   }
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return false;
-  // The door icon is up for this car: tap it.
+  // The door was tapped and did not open: that car is locked.
+  if (mDoorCar == car.Object().Id().Packed() && Now() - mDoorTappedAt > 1.5f && Now() - mDoorTappedAt < 3.0f) {
+    mSight.Refuse(car.Object().Id());
+    mDoorCar = 0;
+    Say("the door of " + car._Name + " does not open");
+    return false;
+  }
+  // The door icon is up by this car: tap it.
   if (cc::SceneObject* icon = BotEyes::Shown(world, "HandCarDoor")) {
     const HandCarDoor* door = icon->GetComponent<HandCarDoor>();
     if (door && door->_Car.Get() == &car) {
       StopWalking(world);
-      if (PressButton(world, "HandCarDoor")) {
-        Say("gets into " + car._Name);
+      if (mDoorCar != car.Object().Id().Packed() && PressButton(world, "HandCarDoor")) {
+        mDoorCar = car.Object().Id().Packed();
+        mDoorTappedAt = Now();
+        Say("taps the door of " + car._Name);
       }
       return false;
     }
   }
-  // Walk up to the driver's side (the side nearer the player).
-  const Vec3 c = car.GetTransform().Position();
+  // Walk up to the driver's side (the side nearer the player) of where it was seen.
   const Vec3 right = car.GetTransform().Right();
   const Vec3 p = player->GetTransform().Position();
-  const float side = glm::dot(p - c, right) >= 0.0f ? 1.0f : -1.0f;
-  WalkTo(world, c + right * (side * 1.9f), 0.4f);
+  const float side = glm::dot(p - seenAt, right) >= 0.0f ? 1.0f : -1.0f;
+  WalkTo(world, seenAt + right * (side * 1.9f), 0.4f);
   return false;
+}
+
+void PlayerBot::Explore(cc::World& world, const std::string& why, const Vec3* around) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  cc::Camera* camera = cc::Camera::Main(world);
+  if (!player || !camera) return;
+  if (BotEyes::DrivenCar(world)) {
+    LeaveCar(world);
+    return;
+  }
+  mSearchedThisFrame = true;
+  SetGoal(why);
+  const Vec3 p = player->GetTransform().Position();
+  // Looking round where it arrived: one slow turn.
+  if (Now() < mLookAroundUntil) {
+    mHands.Move(world, Vec2(0.0f));
+    mLookAroundYaw += 240.0f * cc::Time::deltaTime;
+    const float a = glm::radians(mLookAroundYaw);
+    TurnTowards(world, Vec3(std::sin(a), 0.0f, std::cos(a)));
+    return;
+  }
+  const bool arrived = mExploring && Flat(p, mExploreTarget) < 2.5f;
+  const bool tooLong = mExploring && Now() - mExploreSince > 30.0f;
+  if (arrived) {
+    mLookAroundUntil = Now() + 1.6f;
+    mLookAroundYaw = YawOf(player->GetTransform().Forward());
+    mExploring = false;
+    return;
+  }
+  if (!mExploring || tooLong || mStuckCount >= 3) {
+    // Along the streets it can see: the eight ways round, scored by how far the view is open
+    // (a street), whether that block is new, and not going straight back.
+    const Vec3 eye = camera->GetTransform().Position();
+    float best = -1e9f;
+    Vec3 bestTarget = p;
+    const uint64_t salt = mSeed * 2654435761u + uint64_t(mFrames / 30);
+    for (int k = 0; k < 8; ++k) {
+      const float a = glm::radians(45.0f * float(k));
+      const Vec3 d(std::sin(a), 0.0f, std::cos(a));
+      cc::RaycastHit hit;
+      const float open = cc::Physics::Raycast(eye, d, 60.0f, hit) ? hit.distance : 60.0f;
+      if (open < 12.0f) continue;
+      const Vec3 to = p + d * (open - 4.0f);
+      const bool fresh = !mVisited.count({int(std::floor(to.x / 30.0f)), int(std::floor(to.z / 30.0f))});
+      float score = open + (fresh ? 45.0f : 0.0f) + float((salt >> (k * 3)) % 8);
+      if (glm::length(mExploreHeading) > 0.5f && glm::dot(d, mExploreHeading) < -0.5f) score -= 40.0f;
+      if (around) {
+        // Where the story points: towards it from afar, and round about it once there.
+        const Vec3 toward = *around - p;
+        if (glm::length(Vec2(toward.x, toward.z)) > 50.0f) score += 50.0f * glm::dot(d, glm::normalize(Vec3(toward.x, 0.0f, toward.z)));
+        if (Flat(to, *around) > 140.0f) score -= 60.0f;
+      }
+      if (score > best) {
+        best = score;
+        bestTarget = to;
+        mExploreHeading = d;
+      }
+    }
+    if (best < -1e8f) {
+      // Walled in: turn round and try again.
+      mLookAroundUntil = Now() + 1.0f;
+      mLookAroundYaw = YawOf(player->GetTransform().Forward());
+      return;
+    }
+    mExploreTarget = bestTarget;
+    mExploreSince = Now();
+    mExploring = true;
+    mStuckCount = 0;
+    if (mTrace) {
+      char line[96];
+      std::snprintf(line, sizeof line, "explores towards (%.0f, %.0f)", double(bestTarget.x), double(bestTarget.z));
+      Say(line);
+    }
+  }
+  WalkTo(world, mExploreTarget, 2.0f);
 }
 
 bool PlayerBot::LeaveCar(cc::World& world) {
@@ -197,21 +319,22 @@ bool PlayerBot::CloseBackPack(cc::World& world) {
   return true;
 }
 
-bool PlayerBot::TakeIntoHand(cc::World& world, int itemId) {
-  if (BotEyes::InHand(world) == itemId) {
+bool PlayerBot::TakeIntoHand(cc::World& world, const std::string& icon) {
+  if (mTrace && int(Now()) != int(Now() - cc::Time::deltaTime))
+    Say("wants " + icon + " in the hand, holds '" + BotEyes::InHand(world) + "', backpack " +
+        (BotEyes::Shown(world, "BackPack") ? "open" : "closed") + ", rows " + std::to_string(BotEyes::BagRows(world).size()));
+  if (BotEyes::InHand(world) == icon) {
     CloseBackPack(world);
     return true;
   }
   if (Now() < mNextTap || mHands.Busy()) return false;
   if (BotEyes::Shown(world, "BackPack")) {
     // The row showing that item's icon.
-    for (BackPackItem* row : world.FindObjectsOfType<BackPackItem>()) {
-      const ItemsClass* entry = row->_ItemsClass.Get();
-      if (!entry || entry->ID != itemId || !row->Object().ActiveInHierarchy()) continue;
-      const auto* rect = row->Object().GetComponent<cc::ui::RectTransform>();
-      if (!rect) continue;
-      mHands.Tap(rect->PixelRect().Center());
+    const auto rows = BotEyes::BagRows(world);
+    if (auto it = rows.find(icon); it != rows.end()) {
+      mHands.Tap(it->second.rect.Center());
       mNextTap = Now() + 0.6f;
+      BagChanged();
       return false;
     }
     CloseBackPack(world);

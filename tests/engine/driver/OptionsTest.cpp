@@ -28,6 +28,16 @@ TEST(Options, good_values_should_be_taken) {
   EXPECT_EQ(o.probeUrl, "http://127.0.0.1:9/");
 }
 
+TEST(Options, autoplayTrace_should_playWithTheBotAndTrace) {
+  const AppOptions traced = Parse({"--autoplay-trace"});
+  EXPECT_TRUE(traced.errors.empty());
+  EXPECT_TRUE(traced.autoplay);
+  EXPECT_TRUE(traced.autoplayTrace);
+  const AppOptions plain = Parse({"--autoplay"});
+  EXPECT_TRUE(plain.autoplay);
+  EXPECT_FALSE(plain.autoplayTrace);
+}
+
 TEST(Options, bounds_of_the_frame_time_should_be_taken) {
   EXPECT_FLOAT_EQ(Parse({"--dt", "0.0001"}).dt, 0.0001f);
   EXPECT_FLOAT_EQ(Parse({"--dt", "1"}).dt, 1.0f);
