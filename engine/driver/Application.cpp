@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "engine/content/Content.h"
+#include "engine/content/ContentFolder.h"
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -39,6 +40,12 @@ Application::~Application() {
 
 bool Application::Initialise() {
   if (!mOptions.contentDir.empty()) Content::SetRoot(mOptions.contentDir);
+  if (Content::Root().empty()) {
+    std::string looked;
+    for (const auto& dir : ContentFolderCandidates(ExecutablePath())) looked += " " + dir.string();
+    LogError("no content folder found (looked in" + looked + "): pass --content-dir DIR");
+    return false;
+  }
   Config::LoadDefaults(Content::Root() + "/config.json");
   if (!mOptions.probeUrl.empty()) Config::Set("probe-url", mOptions.probeUrl);
   if (mOptions.seed) Random::Seed(*mOptions.seed);
