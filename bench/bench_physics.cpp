@@ -39,7 +39,8 @@ void MakeCity(World& w, int side, std::mt19937& rng) {
   for (int i = 0; i < side; ++i) {
     for (int j = 0; j < side; ++j) {
       const float h = height(rng);
-      AddBox(w, "Building", Vec3(-half + (float(i) + 0.5f) * kPitch, h / 2, -half + (float(j) + 0.5f) * kPitch), Vec3(20, h, 20));
+      AddBox(w, "Building", Vec3(-half + (float(i) + 0.5f) * kPitch, h / 2, -half + (float(j) + 0.5f) * kPitch),
+             Vec3(20, h, 20));
     }
   }
 }

@@ -6,6 +6,7 @@ set -euo pipefail
 dir="$1"
 deb=$(ls "$dir"/closedcity_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { echo "test-package: no closedcity_*.deb in $dir (run make package)" >&2; exit 1; }
+deb=$(realpath "$deb")
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/closedcity-package-XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -30,7 +31,10 @@ unset CC_CONTENT_DIR
 cd "$root"
 version=$(closedcity --version)
 [ "$version" = "closedcity $(dpkg-deb -f "$deb" Version)" ] || fail "--version printed '$version'"
-summary=$(closedcity --headless --autoplay --demo-seconds 5 --seed 12 --data-dir "$root/data" \
-  --probe-url http://127.0.0.1:1/ --language English 2>"$root/stderr.txt" | grep '^autoplay: ' || true)
-[ -n "$summary" ] || { cat "$root/stderr.txt" >&2; fail "the headless autoplay printed no summary"; }
-echo "test-package: $(basename "$deb") runs from a scratch root: $version; $summary"
+# Twelve seconds take the bot through the menus into the city.
+closedcity --headless --autoplay --demo-seconds 12 --seed 12 --data-dir "$root/data" \
+  --probe-url http://127.0.0.1:1/ --language English >"$root/stdout.txt" 2>"$root/stderr.txt" ||
+  { cat "$root/stderr.txt" >&2; fail "the headless autoplay failed"; }
+grep -q 'autoplay: t=.* screen: Map0' "$root/stdout.txt" "$root/stderr.txt" ||
+  { cat "$root/stdout.txt" "$root/stderr.txt" >&2; fail "the bot did not reach the city"; }
+echo "test-package: $(basename "$deb") runs from a scratch root: $version; $(tail -n 1 "$root/stdout.txt")"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/core/Config.h"
@@ -13,16 +14,15 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/driver/DemoScript.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/platform/AppServices.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/KeyBindings.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
-#include "engine/platform/AppServices.h"
-#include "engine/platform/Paths.h"
-#include "engine/platform/Prefs.h"
 
 namespace cc {
 

@@ -66,7 +66,7 @@ TEST_P(BuiltInClip, silent_stand_in_should_be_as_long_as_the_sound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recipes, BuiltInClip, ::testing::ValuesIn(AudioClips::BuiltInNames()),
-                         [](const auto& p) { return p.param; });
+                         [](const auto& info) { return info.param; });
 
 TEST(AudioClips, looping_clips_should_be_marked_and_music_last_seconds) {
   for (const char* name : {"engine", "horror", "ambience"}) {

@@ -302,7 +302,7 @@ TEST_P(AudioFixture, driver_audio_command_should_report_plays_and_listener) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AudioFixture, ::testing::Values(Backend::NoDevice, Backend::NullDevice),
-                         [](const auto& p) { return p.param == Backend::NoDevice ? "NoDevice" : "NullDevice"; });
+                         [](const auto& info) { return info.param == Backend::NoDevice ? "NoDevice" : "NullDevice"; });
 
 TEST(AudioDevice, headless_should_open_no_device_and_null_driver_should_open_one) {
   setenv("ALSOFT_DRIVERS", "null", 1);

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadContentCase{"unknown_template", R"({"name": "Good"}, {"template": "Props/Missing"})", "unknown template 'Props/Missing'"},
         BadContentCase{"dangling_reference", R"({"name": "Good"}, {"name": "X", "components": [{"type": "Probe", "target": "No/Such"}]})", "reference 'No/Such' names no object"},
         BadContentCase{"bad_vector", R"({"name": "Good"}, {"name": "X", "position": [1, 2]})", "X: position"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentFixture, malformed_file_and_missing_template_should_fail_soft) {
   Write("scenes/Broken.json", "{ not json");
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"hugeInteger",
                     R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Probe", "count": 1e39}]}]})", {},
                     "Probe.count: expected an integer", true}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Deep nesting past the levels' limit is refused without overflowing the stack.
 TEST_F(ContentFixture, childrenTenThousandDeep_should_stopAtTheDepthLimit) {
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadBuildOrder,
                                            BuildOrderCase{"malformed", "[\"B\",\n \"A\"", "line 2, column"},
                                            BuildOrderCase{"numberEntry", R"(["B", 3, "A"])", "entry 1 must be a scene name"},
                                            BuildOrderCase{"missingScene", R"(["B", "Nope", "A"])", "entry 1 names no scene file"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cc::test

@@ -138,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors,
                                            // White space of any kind alone is no command.
                                            ErrorCase{"\v", "empty command"}, ErrorCase{"\f", "empty command"},
                                            ErrorCase{" \t\v\f ", "empty command"}),
-                         [](const auto& p) {
-                           std::string name = p.param.line;
+                         [](const auto& info) {
+                           std::string name = info.param.line;
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name + "_" + std::to_string(p.index);
+                           return name + "_" + std::to_string(info.index);
                          });
 
 // A tiny frame time must not turn a short wait into an endless one.

@@ -95,7 +95,7 @@ TEST_P(AreaMaskTest, agentWithAreaMask_should_walkOnlyOnAllowedAreas) {
 INSTANTIATE_TEST_SUITE_P(Masks, AreaMaskTest,
                          ::testing::Values(MaskCase{"RoadOnly", NavAreas::Mask("Road"), true},
                                            MaskCase{"AllAreas", NavAreas::AllAreas, false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MovementTest, destinationOutsideAllowedAreas_should_goToNearestAllowedPoint) {
   Ground();

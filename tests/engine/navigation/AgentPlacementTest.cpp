@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"HandMoveOnMesh", Mover::HandMove, Vec3(-12, 0, 12), Vec3(-12, 0, 12), 0.3f},
                       PlaceCase{"HandMoveAboveGround", Mover::HandMove, Vec3(-12, 3.0f, 12), Vec3(-12, 0, 12), 0.3f},
                       PlaceCase{"HandMoveIntoBuilding", Mover::HandMove, Vec3(-4, 0, 0), Vec3(-5.4f, 0, 0), 0.5f}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, turningObjectByHand_should_notReplaceAgent) {
   Ground();
@@ -119,7 +119,7 @@ TEST_P(DisableTest, disabledAgent_should_notMoveObjectAndRejoinWhereObjectIs) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, DisableTest,
                          ::testing::Values(DisableCase{"Component", false}, DisableCase{"Object", true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, destroyedAgent_should_leaveSimulation) {
   Ground();

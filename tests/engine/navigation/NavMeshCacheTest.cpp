@@ -91,21 +91,21 @@ TEST_P(CacheChangeTest, changedInput_should_rebuild) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, CacheChangeTest,
     ::testing::Values(
-        ChangeCase{"BuildingMoved", [](CacheTest& fixture) {
-                     static_cast<CacheChangeTest&>(fixture).Building().GetTransform().Translate(Vec3(1, 0, 0));
+        ChangeCase{"BuildingMoved", [](CacheTest& t) {
+                     static_cast<CacheChangeTest&>(t).Building().GetTransform().Translate(Vec3(1, 0, 0));
                    }},
-        ChangeCase{"AreaChanged", [](CacheTest& fixture) {
-                     static_cast<CacheChangeTest&>(fixture).Road().GetComponent<NavMeshSource>()->area = "Walkable";
+        ChangeCase{"AreaChanged", [](CacheTest& t) {
+                     static_cast<CacheChangeTest&>(t).Road().GetComponent<NavMeshSource>()->area = "Walkable";
                    }},
-        ChangeCase{"SourceDisabled", [](CacheTest& fixture) {
-                     static_cast<CacheChangeTest&>(fixture).Building().SetActive(false);
+        ChangeCase{"SourceDisabled", [](CacheTest& t) {
+                     static_cast<CacheChangeTest&>(t).Building().SetActive(false);
                    }},
-        ChangeCase{"SettingChanged", [](CacheTest& fixture) {
-                     NavMeshBuildSettings s = static_cast<CacheChangeTest&>(fixture).Nav().BuildSettings();
+        ChangeCase{"SettingChanged", [](CacheTest& t) {
+                     NavMeshBuildSettings s = static_cast<CacheChangeTest&>(t).Nav().BuildSettings();
                      s.agentRadius = 0.6f;
-                     static_cast<CacheChangeTest&>(fixture).Nav().SetBuildSettings(s);
+                     static_cast<CacheChangeTest&>(t).Nav().SetBuildSettings(s);
                    }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CacheTest, damagedCacheFile_should_beRebuiltAndRewritten) {
   Scene();
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Windings, MeshSourceTest,
                          ::testing::Values(MeshCase{"Up", true, Vec3(1), true}, MeshCase{"Down", false, Vec3(1), false},
                                            MeshCase{"UpMirrored", true, Vec3(-1, 1, 1), true},
                                            MeshCase{"DownMirrored", false, Vec3(1, 1, -1), false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, badMeshSource_should_beIgnoredAndOthersStillBuilt) {
   Ground();

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"layerOutsideTheMask", 9, false, ~(1u << 9), false},
                       FilterCase{"layerInTheMask", 9, false, 1u << 9 | 1u, true},
                       FilterCase{"trigger", Layers::Default, true, Layers::DefaultRaycastMask, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaycastTest, triggersAskedFor_should_BeHit) {
   MakeBox("Zone", Vec3(0, 0, 5.5f), Vec3(1.0f), true);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InsideCase{"controller", [](SceneObject& o) { o.AddComponent<CharacterController>(); }},
                       InsideCase{"box", [](SceneObject& o) { o.AddComponent<BoxCollider>()->size = Vec3(2.0f); }},
                       InsideCase{"sphere", [](SceneObject& o) { o.AddComponent<SphereCollider>()->radius = 1.0f; }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaycastTest, childColliderOfABody_should_ReportTheBodysObject) {
   SceneObject& car = world.CreateObject("Car");

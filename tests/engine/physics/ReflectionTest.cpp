@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"CharacterController", "skinWidth", 0.125, Member(&CharacterController::skinWidth)},
                       FieldCase{"CharacterController", "slopeLimit", 30.0, Member(&CharacterController::slopeLimit)},
                       FieldCase{"CharacterController", "center", Json::array({0.0, 1.0, 1.0}), Member(&CharacterController::center)}),
-    [](const auto& p) { return std::string(p.param.type) + "_" + p.param.field; });
+    [](const auto& info) { return std::string(info.param.type) + "_" + info.param.field; });
 
 TEST_F(PhysicsFixture, colliderConfiguredFromContent_should_ActAsConfigured) {
   SceneObject& zone = world.CreateObject("Zone");

@@ -118,7 +118,7 @@ TEST_P(TriggerPairTest, step_should_ReportOnlyPairsWithATriggerAndAMover) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TriggerPairTest, ::testing::ValuesIn(kPairCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Ways a collider stops taking part while inside: each ends the overlap with one exit to the zone,
 // and to the leaving collider's own object too while that object is still there and active.
@@ -158,7 +158,7 @@ TEST_P(TriggerLeaveTest, leavingWhileInside_should_SendOneExitToTheSurvivor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TriggerLeaveTest, ::testing::ValuesIn(kLeaveCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TriggerTest, reenabledColliderStillInside_should_EnterAgain) {
   SceneObject& mover = MakeBox("Mover", Vec3(-10, 0, 0), Vec3(1.0f));

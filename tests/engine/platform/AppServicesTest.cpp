@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvCase{"EmptyIsSkipped", "", "", std::nullopt, "tr_TR", "Turkish"},
                       EnvCase{"PlainC", std::nullopt, std::nullopt, std::nullopt, "C", "Unknown"},
                       EnvCase{"NothingSet", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Unknown"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct UrlCase {
   const char* url;

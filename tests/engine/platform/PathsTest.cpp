@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathsCase{"RelativeXdgIgnored", "./rel", "", std::nullopt, "home/.local/share/closedcity",
                   "home/.cache/closedcity"},
         PathsCase{"OverrideWins", "xd", "xc", "saves", "saves", "saves/cache"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cc

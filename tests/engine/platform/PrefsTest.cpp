@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  p.SetString("k", "x");
                                  p.SetInt("k", 1);
                                }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Prefs, deleteAndEmptyString_should_beTellApart) {
   Prefs prefs;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    const std::string junk(8192, '\xA5');
                                    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
                                  }}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Another connection holds the write lock, so every write fails: one message, no exception, and
 // the session still reads what it wrote; once the lock is gone the next write saves every value

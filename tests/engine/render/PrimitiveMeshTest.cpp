@@ -61,7 +61,7 @@ TEST_P(PrimitiveMeshes, every_face_should_be_front_facing_from_outside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMeshes, ::testing::ValuesIn(kCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cc::test

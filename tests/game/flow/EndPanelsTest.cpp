@@ -59,7 +59,7 @@ TEST_P(DeathOverlayTest, deathPanel_should_showAnOverlayOnlyWhenOnline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Connectivity, DeathOverlayTest, ::testing::Bool(),
-                         [](const auto& p) { return p.param ? "Online" : "Offline"; });
+                         [](const auto& info) { return info.param ? "Online" : "Offline"; });
 
 TEST_F(EndPanelTest, tryAgain_should_reloadTheRunningSceneByItsIndex) {
   ObjectsGL::_Lifes = 0;

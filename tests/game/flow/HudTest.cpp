@@ -77,7 +77,7 @@ TEST_P(MessageTemplateTest, closeButton_should_removeThePopupAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, MessageTemplateTest, ::testing::Values("UI/Message", "UI/MessagePhone"),
-                         [](const auto& p) { return std::string(p.param).substr(3); });
+                         [](const auto& info) { return std::string(info.param).substr(3); });
 
 TEST_F(HudTest, plainPopup_should_lastFiveSeconds) {
   cc::SceneObject* popup = ShowMessage("UI/Message", "x");
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CounterCase{"Sixty", 1.0f / 60.0f, 59, {60, 61}, {50, 51}},
                       // 4 x 0.25 s is exactly 1 s, not past it: the fifth frame closes the window.
                       CounterCase{"Quarter", 0.25f, 4, {5}, {50, 51}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HudTest, settingsIcon_should_openOnePanelPerPress) {
   Hud();

@@ -199,7 +199,7 @@ TEST_P(ConfirmKeyTest, confirmKey_should_pressTheDefaultButtonOfEachScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ConfirmKeyTest, ::testing::Values(SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE),
-                         [](const auto& p) { return std::string(SDL_GetScancodeName(p.param)); });
+                         [](const auto& info) { return std::string(SDL_GetScancodeName(info.param)); });
 
 TEST_F(ScreenKeysTest, escape_should_openTheSettingsFromTheHudAndCloseThemAgain) {
   OpenSceneWithCanvas();

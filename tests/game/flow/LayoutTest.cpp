@@ -149,9 +149,9 @@ std::vector<LayoutCase> Cases() {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(Cases()), [](const auto& p) {
-  return std::string(p.param.screen.name) + "_" + std::to_string(int(p.param.pixels.x)) + "x" +
-         std::to_string(int(p.param.pixels.y));
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(Cases()), [](const auto& info) {
+  return std::string(info.param.screen.name) + "_" + std::to_string(int(info.param.pixels.x)) + "x" +
+         std::to_string(int(info.param.pixels.y));
 });
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_P(ProbeTest, probeResult_should_setFlagLabelAndAdvertising) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, ProbeTest,
                          ::testing::Values(ProbeCase{"Ok", 200, true}, ProbeCase{"ServerError", 500, true},
                                            ProbeCase{"NotFound", 404, true}, ProbeCase{"Refused", 0, false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class PendingProbeTest : public FlowTest {
  protected:

@@ -83,7 +83,7 @@ TEST_P(SensitivityWalkTest, presses_should_stepByATenthUpToTheBound) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SensitivityWalkTest,
                          ::testing::Values(WalkCase{"ButtonMinus", 9, 0.1f, -1}, WalkCase{"ButtonPlus", 90, 10.0f, +1}),
-                         [](const auto& p) { return std::string(p.param.button); });
+                         [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(SettingsTest, secondPanel_should_openOverTheFirstAndEachCloseAlone) {
   cc::SceneObject* first = OpenPanel();

@@ -50,7 +50,7 @@ TEST_P(ConsentTest, answer_should_leadToItsScene) {
 INSTANTIATE_TEST_SUITE_P(Buttons, ConsentTest,
                          ::testing::Values(ConsentCase{"ButtonYes", "Main", false}, ConsentCase{"ButtonNo", "Main", false},
                                            ConsentCase{"ButtonPolicy", "Policy", true}),
-                         [](const auto& p) { return std::string(p.param.button); });
+                         [](const auto& info) { return std::string(info.param.button); });
 
 class MainMenuTest : public FlowTest {
  protected:

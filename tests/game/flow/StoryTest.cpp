@@ -38,7 +38,7 @@ TEST_P(StoryOnlineTest, startButton_should_loadTheMapAfterPointTwoSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Connectivity, StoryOnlineTest, ::testing::Bool(),
-                         [](const auto& p) { return p.param ? "Online" : "Offline"; });
+                         [](const auto& info) { return info.param ? "Online" : "Offline"; });
 
 // The overlay counts real time: with game time frozen it still goes after 7 s.
 TEST_F(StoryTest, overlay_should_goAfterSevenSecondsOfRealTime) {

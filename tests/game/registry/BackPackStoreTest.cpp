@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Overflow", "1:99999999999;", {}, true},
         ParseCase{"EmptyPieceInside", "0:1;;4:2;", {{0, 1}, {4, 2}}, true},
         ParseCase{"BadAmongGood", "0:1;x:1;4:2;", {{0, 1}, {4, 2}}, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackPackFormat, entries_should_eachEndWithSeparatorInListOrder) {
   std::vector<ItemsClass> items(3);

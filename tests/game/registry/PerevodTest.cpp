@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Names are matched exactly.
                       LanguageCase{"german", "german", "Hospital"},
                       LanguageCase{"English", "English", "Hospital"}),
-    [](const auto& p) { return std::string(p.param.system); });
+    [](const auto& info) { return std::string(info.param.system); });
 
 TEST_F(PerevodTest, secondStart_should_appendPlaceholdersAndRewriteTheTexts) {
   StartPerevod("German");

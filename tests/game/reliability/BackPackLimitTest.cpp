@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HugeCase{"AMegabyteOfSeparators", std::string(1'000'000, ';'), 0, "more than 1000 pieces"},
                       HugeCase{"ManyBadPieces", Repeat("x;", 1000) + "3:4;", 0, "skipped 1000 piece(s)"},
                       HugeCase{"SomeBadPieces", Repeat("1:2;x;", 100), 100, "skipped 100 piece(s)"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // At the limit exactly, nothing is cut and nothing is said.
 TEST(HugeBackPack, textAtThePieceLimit_should_readWhole) {

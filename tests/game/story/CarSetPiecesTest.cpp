@@ -134,7 +134,7 @@ TEST_P(OtherCarTest, otherCar_should_getTheOtherCarsMessageEveryTimeAndNoMoney) 
 INSTANTIATE_TEST_SUITE_P(Cars, OtherCarTest,
                          ::testing::Values(OtherCar{43, false},  // a traffic black sports car, nobody at the wheel
                                            OtherCar{16, true}, OtherCar{60, false}),
-                         [](const auto& p) { return "Car" + std::to_string(p.param.number) + (p.param.driven ? "Driven" : ""); });
+                         [](const auto& info) { return "Car" + std::to_string(info.param.number) + (info.param.driven ? "Driven" : ""); });
 
 // Watches, between physics steps, the registry's list at the first step after a car was taken away.
 class RegistryProbe : public cc::Component {

@@ -86,7 +86,7 @@ TEST_P(MarkerStageTest, marker_should_doNothingOutsideStage0OrForOthers) {
 INSTANTIATE_TEST_SUITE_P(Cases, MarkerStageTest,
                          ::testing::Values(MarkerCase{0, "Bots", true}, MarkerCase{1, "Player", true},
                                            MarkerCase{2, "Player", false}, MarkerCase{5, "Player", false}),
-                         [](const auto& p) { return "stage" + std::to_string(p.param.stage) + p.param.tag; });
+                         [](const auto& info) { return "stage" + std::to_string(info.param.stage) + info.param.tag; });
 
 struct MoneyCase {
   int money;
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Backpacks, GrenadeGoalTest,
                          ::testing::Values(GrenadeCase{{}, false}, GrenadeCase{{{0, 1}, {1, 0}}, false},
                                            GrenadeCase{{{4, 3}, {1, 1}}, true}, GrenadeCase{{{1, 2}}, true},
                                            GrenadeCase{{{1, 0}, {1, 5}}, false}),  // the first ID-1 row counts
-                         [](const auto& p) { return "case" + std::to_string(p.index); });
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(MissionTest, grenadeHeldOnlyBetweenTwoTests_should_beMissed) {
   ObjectsGL::_TaskID = 2;

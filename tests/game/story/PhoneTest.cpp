@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Cue{0, 0, MissionSteps::kGoalStage0, nullptr}, Cue{1, 1, MissionSteps::kGoalStage1, "TaskUpdate1"},
                       Cue{2, 3, std::nullopt, "TaskUpdate2"}, Cue{3, 17, MissionSteps::kGoalStage3, "TaskUpdate3"},
                       Cue{4, 18, MissionSteps::kGoalStage4, nullptr}, Cue{5, 19, std::nullopt, nullptr}),
-    [](const auto& p) { return "stage" + std::to_string(p.param.stage); });
+    [](const auto& info) { return "stage" + std::to_string(info.param.stage); });
 
 TEST_F(StoryTest, stageOutsideTheChain_should_leaveThePhoneFiredWithoutAPopup) {
   ObjectsGL::_TaskID = 6;

@@ -142,7 +142,7 @@ TEST_P(TeleportVisitorTest, teleport_should_leaveOthersWhereTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(Visitors, TeleportVisitorTest,
                          ::testing::Values(Visitor{"Player", false}, Visitor{"Bots", true}, Visitor{"Car", true}),
-                         [](const auto& p) { return std::string(p.param.tag) + (p.param.withMover ? "Mover" : "Collider"); });
+                         [](const auto& info) { return std::string(info.param.tag) + (info.param.withMover ? "Mover" : "Collider"); });
 
 }  // namespace
 }  // namespace story_test

@@ -27,7 +27,7 @@ TEST_P(GameTexts, every_text_should_have_no_missing_glyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GameTexts, ::testing::ValuesIn(Perevod::Languages()),
-                         [](const auto& p) { return std::string(p.param); });
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(GameTexts, arabic_texts_should_read_right_to_left) {
   const auto* texts = Perevod::TextsOf("Arabic");

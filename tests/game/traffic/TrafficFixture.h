@@ -71,13 +71,13 @@ class TrafficTest : public player_test::PlayerTest {
     }
     ASSERT_TRUE(world.GetSystem<cc::NavigationSystem>().Build());
     if (withHand) {
-      cc::SceneObject& handObject = world.CreateObject("Hand", player);
-      handObject.AddComponent<cc::Rigidbody>()->isKinematic = true;
-      auto* box = handObject.AddComponent<cc::BoxCollider>();
+      cc::SceneObject& hand = world.CreateObject("Hand", player);
+      hand.AddComponent<cc::Rigidbody>()->isKinematic = true;
+      auto* box = hand.AddComponent<cc::BoxCollider>();
       box->isTrigger = true;
       box->size = {2.6f, 1.6f, 2.6f};
       box->center = {0.0f, 0.9f, 0.0f};
-      hand = handObject.AddComponent<HandPlayer>();
+      this->hand = hand.AddComponent<HandPlayer>();
     }
     Step();
   }

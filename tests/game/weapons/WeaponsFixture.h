@@ -116,8 +116,8 @@ class WeaponsTest : public player_test::PlayerTest {
   /// The rows of the open window, top first.
   std::vector<BackPackItem*> Rows(BackPack& window) {
     std::vector<BackPackItem*> rows;
-    if (cc::SceneObject* list = window._Content.Get()) {
-      for (cc::Transform* t : list->GetTransform().Children()) {
+    if (cc::SceneObject* content = window._Content.Get()) {
+      for (cc::Transform* t : content->GetTransform().Children()) {
         if (auto* r = t->Object().GetComponent<BackPackItem>()) rows.push_back(r);
       }
     }
