@@ -1,9 +1,12 @@
-# The two ways in: `make play` and `make test`. Both install missing Debian packages first.
+# The ways in: `make play`, `make test` (everything, as CI runs it), `make test-quick` (the Release
+# suite without the long runs and window tests) and `make package`. All install missing Debian
+# packages first.
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 ASAN_DIR := build/asan
+SANITIZERS := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test build deps bench clean
+.PHONY: play test test-quick check build deps bench package clean
 
 deps:
 	@scripts/bootstrap.sh
@@ -20,11 +23,23 @@ build: deps $(RELEASE_DIR)/build.ninja
 play: build
 	@scripts/play.sh $(RELEASE_DIR)/app/closedcity $(ARGS)
 
-test: build $(ASAN_DIR)/build.ninja
+# Style of the lines changed since the branch left main (scripts/change-base.sh).
+check: build
+	scripts/check-format.sh
+	scripts/check-tidy.sh $(RELEASE_DIR) "" $(JOBS)
+
+package: build
+	cd $(RELEASE_DIR) && cpack -G DEB
+
+test: check $(ASAN_DIR)/build.ninja
 	scripts/run-tests.sh $(RELEASE_DIR) $(JOBS)
+	$(MAKE) --no-print-directory package
+	scripts/test-package.sh $(RELEASE_DIR)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		scripts/run-tests.sh $(ASAN_DIR) $(JOBS)
+	$(SANITIZERS) scripts/run-tests.sh $(ASAN_DIR) $(JOBS)
+
+test-quick: build
+	scripts/run-tests.sh $(RELEASE_DIR) $(JOBS) -LE 'slow|window'
 
 bench: build
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

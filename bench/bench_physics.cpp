@@ -34,12 +34,13 @@ SceneObject& AddBox(World& w, const std::string& name, Vec3 centre, Vec3 size, b
 // A ground slab and a `side` × `side` grid of buildings 8..40 m tall, streets between them.
 void MakeCity(World& w, int side, std::mt19937& rng) {
   std::uniform_real_distribution<float> height(8.0f, 40.0f);
-  const float half = side * kPitch * 0.5f;
+  const float half = float(side) * kPitch * 0.5f;
   AddBox(w, "Ground", Vec3(0, -0.5f, 0), Vec3(2 * half + 100, 1, 2 * half + 100));
   for (int i = 0; i < side; ++i) {
     for (int j = 0; j < side; ++j) {
       const float h = height(rng);
-      AddBox(w, "Building", Vec3(-half + (i + 0.5f) * kPitch, h / 2, -half + (j + 0.5f) * kPitch), Vec3(20, h, 20));
+      AddBox(w, "Building", Vec3(-half + (float(i) + 0.5f) * kPitch, h / 2, -half + (float(j) + 0.5f) * kPitch),
+             Vec3(20, h, 20));
     }
   }
 }
@@ -52,7 +53,7 @@ void BM_RaycastCity(benchmark::State& state) {
   MakeCity(world, side, rng);
   world.RunStartPass();
   world.Frame(kStep);
-  const float half = side * kPitch * 0.5f;
+  const float half = float(side) * kPitch * 0.5f;
   std::uniform_real_distribution<float> coord(-half, half);
   std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
   std::uniform_real_distribution<float> pitch(-0.3f, 0.3f);

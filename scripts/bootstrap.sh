@@ -10,6 +10,7 @@ PACKAGES=(
   libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpng-dev
   xvfb xauth libgl1-mesa-dri python3
+  clang-format clang-tidy
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/content/ContentFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -18,7 +19,7 @@ namespace {
 std::string& RootStorage() {
   static std::string root = [] {
     if (const char* env = std::getenv("CC_CONTENT_DIR"); env && *env) return std::string(env);
-    return std::string(CC_SOURCE_CONTENT_DIR);
+    return FindContentFolder(ExecutablePath()).string();
   }();
   return root;
 }

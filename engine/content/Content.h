@@ -28,7 +28,8 @@ using Json = nlohmann::json;
 
 class Content {
  public:
-  /// The content folder: set by SetRoot, else $CC_CONTENT_DIR, else the source tree's content/.
+  /// The content folder: set by SetRoot, else $CC_CONTENT_DIR, else the one found from the running
+  /// program's path (FindContentFolder); empty when there is none.
   static const std::string& Root();
   static void SetRoot(std::string dir);
 

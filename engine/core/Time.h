@@ -11,6 +11,9 @@ class Time {
   static float time;               ///< Scaled seconds since the world started, at this frame.
   static float unscaledTime;       ///< Real seconds since the world started, at this frame.
   static float fixedDeltaTime;     ///< Seconds of one physics step (0.02).
+  /// Physics steps one frame runs at most (16, a third of a second at the default step); a longer
+  /// frame drops the rest of its time, so a slow frame cannot make the next one slower still.
+  static int maxPhysicsStepsPerFrame;
   static int64_t frameCount;       ///< Frames completed before this one.
 
   /// Precise clocks behind `time` and `unscaledTime`, used to schedule waits without float drift.

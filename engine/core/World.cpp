@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -493,7 +494,12 @@ void World::Frame(float dt, float unscaledDt) {
 
   mPhysicsAccumulator += dt;
   const double step = Time::fixedDeltaTime;
-  while (mPhysicsAccumulator + 1e-7 >= step) {
+  for (int steps = 0; mPhysicsAccumulator + 1e-7 >= step; ++steps) {
+    if (steps == std::max(Time::maxPhysicsStepsPerFrame, 1)) {
+      // Past the cap the whole steps left are dropped; the part of a step stays for the next frame.
+      mPhysicsAccumulator = std::fmod(mPhysicsAccumulator, step);
+      break;
+    }
     mPhysicsAccumulator -= step;
     FixedUpdatePass();
     ForEachSystem([&](EngineSystem& s) { s.OnPhysicsStep(*this, float(step)); });

@@ -8,22 +8,23 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
+#include "engine/content/ContentFolder.h"
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/driver/DemoScript.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/platform/AppServices.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/KeyBindings.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
-#include "engine/platform/AppServices.h"
-#include "engine/platform/Paths.h"
-#include "engine/platform/Prefs.h"
 
 namespace cc {
 
@@ -41,6 +42,12 @@ Application::~Application() {
 
 bool Application::Initialise() {
   if (!mOptions.contentDir.empty()) Content::SetRoot(mOptions.contentDir);
+  if (Content::Root().empty()) {
+    std::string looked;
+    for (const auto& dir : ContentFolderCandidates(ExecutablePath())) looked += " " + dir.string();
+    LogError("no content folder found (looked in" + looked + "): pass --content-dir DIR");
+    return false;
+  }
   Config::LoadDefaults(Content::Root() + "/config.json");
   if (!mOptions.probeUrl.empty()) Config::Set("probe-url", mOptions.probeUrl);
   if (mOptions.seed) Random::Seed(*mOptions.seed);

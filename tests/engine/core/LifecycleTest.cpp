@@ -141,6 +141,29 @@ TEST_F(Lifecycle, physics_steps_should_catch_up_with_game_time) {
   EXPECT_EQ(r->fixedUpdates - before, 50);
 }
 
+TEST_F(Lifecycle, long_frame_should_run_at_most_the_capped_steps_and_drop_the_rest) {
+  struct Case {
+    float dt;
+    int cap;
+    int steps;  // run by the long frame
+  } const cases[] = {
+      {1.0f, 16, 16},  // 50 steps due: capped
+      {0.3f, 16, 15},  // under the cap: all of them
+      {0.1f, 4, 4},
+  };
+  for (const Case& c : cases) {
+    World w;  // a new world starts a new clock
+    auto* r = w.CreateObject("a").AddComponent<Recorder>();
+    w.RunStartPass();
+    Time::maxPhysicsStepsPerFrame = c.cap;
+    w.Frame(c.dt);
+    EXPECT_EQ(r->fixedUpdates, c.steps) << "dt " << c.dt;
+    for (int i = 0; i < 60; ++i) w.Frame(1.0f / 60.0f);
+    EXPECT_EQ(r->fixedUpdates - c.steps, 50) << "dt " << c.dt << ": the dropped time is not caught up later";
+  }
+  Time::Reset();
+}
+
 TEST(Transform, euler_convention_should_roll_then_pitch_then_yaw) {
   const Quat q = QuatFromEuler({30, 90, 0});
   const Vec3 f = q * Vectors::Forward;

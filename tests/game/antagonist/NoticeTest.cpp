@@ -197,7 +197,7 @@ TEST_F(NoticeTest, chaseTimer_should_runDownInTravelFramesOnlyAndFollowThePlayer
     Step();
     ++frames;
   }
-  EXPECT_NEAR(frames * kDt, 2.0f * Drovna::kSightChase, 4 * kDt);
+  EXPECT_NEAR(float(frames) * kDt, 2.0f * Drovna::kSightChase, 4 * kDt);
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST_F(DrivingTest, holdingBrake_should_stopInAboutOnePointSevenSecondsThenRever
     Step();
     ++frames;
   }
-  EXPECT_NEAR(frames / 64.0f, 10.0f / 6.0f, 2.0f / 64.0f);
+  EXPECT_NEAR(float(frames) / 64.0f, 10.0f / 6.0f, 2.0f / 64.0f);
   const float start = Controls()->_Speed;
   Wait(6.0f);
   EXPECT_NEAR(Controls()->_Speed, start - 12.0f, 1e-3f);  // 2 m/s per second, past -10

@@ -1,0 +1,65 @@
+# Read by ctest (through each test program's include file): one entry per gtest suite, so a suite's
+# cases share one process and its once-per-suite fixture is built once. Suites in CC_PER_CASE get
+# one entry per case instead (long cases that should run in parallel). Entries are named
+# <prefix>.<Suite> or <prefix>.<Suite>.<case>; the program's own output names a failing case.
+# Set by the caller: CC_EXE, CC_LIST, CC_PREFIX, CC_PER_CASE, CC_SLOW, CC_WINDOW, CC_TIMEOUT.
+cmake_policy(VERSION 3.25)
+
+if(NOT EXISTS "${CC_LIST}")
+  add_test("${CC_PREFIX}.NOT_BUILT" "${CC_EXE}")
+  set_tests_properties("${CC_PREFIX}.NOT_BUILT" PROPERTIES DISABLED TRUE)
+  return()
+endif()
+
+# A suite line is "Name." (a typed suite adds "  # TypeParam = ..."); its cases follow, indented.
+function(cc_add_suite suite cases)
+  if(NOT cases)
+    return()
+  endif()
+  set(labels)
+  if(suite IN_LIST CC_SLOW)
+    list(APPEND labels slow)
+  endif()
+  if(suite IN_LIST CC_WINDOW)
+    list(APPEND labels window)
+  endif()
+  if(suite IN_LIST CC_PER_CASE)
+    set(entries)
+    foreach(c IN LISTS cases)
+      list(APPEND entries "${suite}.${c}")
+    endforeach()
+  else()
+    set(entries "${suite}.*")
+  endif()
+  foreach(filter IN LISTS entries)
+    string(REGEX REPLACE "\\.\\*$" "" name "${CC_PREFIX}.${filter}")
+    add_test("${name}" "${CC_EXE}" "--gtest_filter=${filter}" --gtest_brief=1)
+    # The support library prints the skip line only when every case of the run was skipped.
+    set_tests_properties("${name}" PROPERTIES TIMEOUT ${CC_TIMEOUT}
+      SKIP_REGULAR_EXPRESSION "cc-tests: every case of this run was skipped")
+    if(labels)
+      set_tests_properties("${name}" PROPERTIES LABELS "${labels}")
+    endif()
+    if(suite IN_LIST CC_SLOW)
+      # Long entries start first, so they do not end the run alone.
+      set_tests_properties("${name}" PROPERTIES COST 1000)
+    endif()
+  endforeach()
+endfunction()
+
+file(STRINGS "${CC_LIST}" lines)
+set(suite "")
+set(cases)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #]+)\\.(  #.*)?$")
+    cc_add_suite("${suite}" "${cases}")
+    set(suite "${CMAKE_MATCH_1}")
+    set(cases)
+  elseif(NOT suite STREQUAL "" AND line MATCHES "^  ([^ #]+)")
+    set(case "${CMAKE_MATCH_1}")
+    if(NOT case MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
+      list(APPEND cases "${case}")
+    endif()
+  endif()
+endforeach()
+cc_add_suite("${suite}" "${cases}")
