@@ -16,9 +16,9 @@
 
 #include "engine/core/Image.h"
 #include "engine/core/Log.h"
-#include "engine/core/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/core/World.h"
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -650,7 +650,8 @@ void RenderSystem::OnRender(World& world) {
   }
 
   // UI on top, in window pixels.
-  const UiDrawList& ui = CurrentUiDrawList();
+  static const UiDrawList kNoUi;
+  const UiDrawList& ui = mUiDrawList ? *mUiDrawList : kNoUi;
   if (!ui.commands.empty() && !ui.vertices.empty()) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

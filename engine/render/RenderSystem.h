@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Math.h"
+#include "engine/render/UiDrawList.h"
 
 namespace cc {
 
@@ -48,6 +49,10 @@ class RenderSystem : public EngineSystem {
   const std::string& LastScreenshotPath() const { return mLastScreenshotPath; }
   bool LastScreenshotOk() const { return mLastScreenshotOk; }
 
+  /// The UI drawn over the 3D view, null for none. Its owner (the UI system) keeps it alive while
+  /// it is set and fills it before this system renders.
+  void SetUiDrawList(const UiDrawList* list) { mUiDrawList = list; }
+
   RenderSystemSettings& Settings() { return mSettings; }
   const RenderStats& Stats() const { return mStats; }
 
@@ -65,6 +70,7 @@ class RenderSystem : public EngineSystem {
   bool mLastScreenshotOk = false;
   int mListenerId = 0;
   void* mListenerWindow = nullptr;
+  const UiDrawList* mUiDrawList = nullptr;
 };
 
 }  // namespace cc

@@ -1,5 +1,5 @@
 #include "BGsound.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 CC_REGISTER_COMPONENT(BGsound, cc::Component) { t.Field("_AudioSource", &BGsound::_AudioSource); }

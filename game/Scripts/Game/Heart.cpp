@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/ObjectsGL.h"
 
 using namespace cc;

@@ -3,12 +3,13 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/Prefs.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "engine/core/Config.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/HttpProbe.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/LoadingAD.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 
