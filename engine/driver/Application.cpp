@@ -131,8 +131,8 @@ void Application::Frame() {
 
 void Application::DriveBot() {
   if (mWindowed) {
-    static const int f9 = int(ScancodeFromName("F9"));
-    const bool held = Input::Instance().KeyHeld(f9);
+    bool held = false;
+    for (SDL_Scancode key : KeysFor(kAutoplayAction)) held = held || Input::Instance().KeyHeld(int(key));
     if (held && !mBotKeyHeld) {
       if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0));
       if (mBot) {

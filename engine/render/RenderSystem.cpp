@@ -19,6 +19,7 @@
 #include "engine/render/UiDrawList.h"
 #include "engine/core/World.h"
 #include "engine/core/DriverCommands.h"
+#include "engine/platform/KeyBindings.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -453,9 +454,9 @@ void RenderSystem::OnRender(World& world) {
   }
   if (mListenerWindow != window) {
     mListenerWindow = window;
-    // F12 saves closedcity-<n>.png in the current directory, at the first free number.
+    // The screenshot key (F12) saves closedcity-<n>.png in the current directory, at the first free number.
     mListenerId = window->AddEventListener([this](const SDL_Event& e) {
-      if (e.type != SDL_KEYDOWN || e.key.repeat || e.key.keysym.scancode != SDL_SCANCODE_F12) return;
+      if (e.type != SDL_KEYDOWN || e.key.repeat || !KeyTriggers(e.key.keysym.scancode, kScreenshotAction)) return;
       for (int n = 1;; ++n) {
         const std::string name = "closedcity-" + std::to_string(n) + ".png";
         if (!std::filesystem::exists(name)) {
