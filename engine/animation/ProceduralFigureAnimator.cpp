@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 
 namespace cc {

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 
 namespace cc {
 namespace {
@@ -600,6 +601,25 @@ const std::vector<std::string>& AudioClips::BuiltInNames() {
     return v;
   }();
   return names;
+}
+
+ValueType ValueTraits<const AudioClip*>::Make() {
+  ValueType v{.kind = ValueType::Kind::Custom};
+  v.toJson = [](const void* p) {
+    const AudioClip* clip = *static_cast<const AudioClip* const*>(p);
+    return clip ? Json(clip->name) : Json(nullptr);
+  };
+  v.fromJson = [](const Json& j, void* p, ReadContext& ctx) {
+    const AudioClip*& clip = *static_cast<const AudioClip**>(p);
+    if (j.is_null()) { clip = nullptr; return true; }
+    if (!j.is_string()) { ctx.Error("expected a clip name, got " + j.dump()); return false; }
+    const std::string name = j.get<std::string>();
+    if (name.empty()) { clip = nullptr; return true; }
+    if (!AudioClips::Exists(name)) { ctx.Error("no audio clip named '" + name + "'"); return false; }
+    clip = AudioClips::Get(name);
+    return true;
+  };
+  return v;
 }
 
 }  // namespace cc

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 namespace cc {
 
@@ -50,17 +50,8 @@ class AudioClips {
 
 /// Clip references in content are clip names; they read back as the name (null when none).
 template <>
-struct FieldCodec<const AudioClip*> {
-  static Json ToJson(const AudioClip* clip) { return clip ? Json(clip->name) : Json(nullptr); }
-  static bool FromJson(const Json& j, const AudioClip*& clip, ReadContext& ctx) {
-    if (j.is_null()) { clip = nullptr; return true; }
-    if (!j.is_string()) { ctx.Error("expected a clip name, got " + j.dump()); return false; }
-    const std::string name = j.get<std::string>();
-    if (name.empty()) { clip = nullptr; return true; }
-    if (!AudioClips::Exists(name)) { ctx.Error("no audio clip named '" + name + "'"); return false; }
-    clip = AudioClips::Get(name);
-    return true;
-  }
+struct ValueTraits<const AudioClip*> {
+  static ValueType Make();
 };
 
 }  // namespace cc

@@ -13,7 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
 
 namespace cc {
 namespace {

@@ -40,12 +40,3 @@ uint32_t ImageRegistry::FindByName(const std::string& name) const {
 }
 
 }  // namespace cc
-
-#include "engine/core/UiDrawList.h"
-
-namespace cc {
-UiDrawList& CurrentUiDrawList() {
-  static UiDrawList list;
-  return list;
-}
-}  // namespace cc

@@ -129,6 +129,18 @@ std::vector<std::string> TypeRegistry::GlobalNames() const {
 
 namespace detail {
 
+void AddRegisteredType(TypeInfo info) { TypeRegistry::Instance().Add(std::move(info)); }
+
+void SetExecutionOrderOf(std::type_index type, int order) { World::SetExecutionOrder(type, order); }
+
+void AddRegisteredGlobal(const char* name, const ValueType& type, void* address) {
+  const ValueType* t = &type;
+  TypeRegistry::Instance().AddGlobal({name, [t, address] { return ValueToJson(*t, address); },
+                                      [t, address](const Json& j, ReadContext& ctx) { return ValueFromJson(*t, j, address, ctx); }});
+}
+
+namespace {
+
 bool ExpectNumber(const Json& j, ReadContext& ctx) {
   if (j.is_number()) return true;
   ctx.Error("expected a number, got " + j.dump());
@@ -173,6 +185,8 @@ Json WriteVec(const float* v, int n) {
   return a;
 }
 
+}  // namespace
+
 SceneObject* ResolveObjectJson(const Json& j, ReadContext& ctx, bool& ok) {
   ok = true;
   if (j.is_null()) return nullptr;
@@ -214,22 +228,196 @@ SceneObject* ResolveObjectJson(const Json& j, ReadContext& ctx, bool& ok) {
 
 }  // namespace detail
 
-bool FieldCodec<Ref<SceneObject>>::FromJson(const Json& j, Ref<SceneObject>& r, ReadContext& ctx) {
+namespace {
+
+// Binds a reference field (object or component) to what `j` names; deferred to the end of the
+// build when content writes a path.
+bool ReadReference(const ValueType& type, const Json& j, void* value, ReadContext& ctx) {
+  const bool toComponent = type.kind == ValueType::Kind::ComponentRef;
+  auto clear = [&type, toComponent](void* v) {
+    if (toComponent) type.reset(v);
+    else static_cast<Ref<SceneObject>*>(v)->Reset();
+  };
   if (j.is_null()) {
-    r.Reset();
+    clear(value);
     return true;
   }
+  // Binds to the object, or to its component of the field's type; false with a message when the
+  // object has none.
+  auto bind = [&type, toComponent](SceneObject* o, void* v, ReadContext& c) {
+    if (!toComponent) {
+      *static_cast<Ref<SceneObject>*>(v) = Ref<SceneObject>(o);
+      return true;
+    }
+    Component* found = o ? type.findOn(*o) : nullptr;
+    if (o && !found) {
+      c.Error("object '" + o->Name() + "' has no component of the field's type");
+      return false;
+    }
+    type.assign(v, found);
+    return true;
+  };
   if (j.is_string() && ctx.deferred) {
-    ctx.Defer([&r, j, c = ctx]() mutable {
+    ctx.Defer([bind, value, j, c = ctx]() mutable {
       bool ok = true;
       SceneObject* o = detail::ResolveObjectJson(j, c, ok);
-      if (ok) r = Ref<SceneObject>(o);
+      if (ok) bind(o, value, c);
     });
     return true;
   }
+  const size_t before = ctx.ErrorCount();
   bool ok = true;
   SceneObject* o = detail::ResolveObjectJson(j, ctx, ok);
-  if (ok) r = Ref<SceneObject>(o);
+  if (!ok) return false;
+  return bind(o, value, ctx) && ctx.ErrorCount() == before;
+}
+
+}  // namespace
+
+Json ValueToJson(const ValueType& type, const void* value) {
+  using K = ValueType::Kind;
+  switch (type.kind) {
+    case K::Bool: return *static_cast<const bool*>(value);
+    case K::Integer: {
+      const int64_t i = type.readInt(value);
+      return type.isSigned ? Json(i) : Json(static_cast<uint64_t>(i));
+    }
+    case K::Real: return type.readReal(value);
+    case K::String: return *static_cast<const std::string*>(value);
+    case K::Vec2: return detail::WriteVec(&static_cast<const Vec2*>(value)->x, 2);
+    case K::Vec3: return detail::WriteVec(&static_cast<const Vec3*>(value)->x, 3);
+    case K::Vec4: return detail::WriteVec(&static_cast<const Vec4*>(value)->x, 4);
+    case K::Quat: {
+      const Vec3 e = EulerFromQuat(*static_cast<const Quat*>(value));
+      return detail::WriteVec(&e.x, 3);
+    }
+    case K::List: {
+      Json a = Json::array();
+      void* list = const_cast<void*>(value);
+      for (size_t i = 0, n = type.size(value); i < n; ++i) a.push_back(ValueToJson(*type.element, type.at(list, i)));
+      return a;
+    }
+    case K::Optional:
+      return type.size(value) ? ValueToJson(*type.element, type.at(const_cast<void*>(value), 0)) : Json(nullptr);
+    case K::Record: {
+      Json o = Json::object();
+      for (const auto& f : type.recordFields()) o[f.name] = ValueToJson(*f.type, f.address(const_cast<void*>(value)));
+      return o;
+    }
+    case K::ObjectRef: {
+      const SceneObject* o = static_cast<const Ref<SceneObject>*>(value)->Get();
+      return o ? Json(o->Id().Packed()) : Json(nullptr);
+    }
+    case K::ComponentRef: {
+      const Component* c = type.getComponent(value);
+      return c ? Json(c->Object().Id().Packed()) : Json(nullptr);
+    }
+    case K::Custom: return type.toJson(value);
+  }
+  return nullptr;
+}
+
+bool ValueFromJson(const ValueType& type, const Json& j, void* value, ReadContext& ctx) {
+  using K = ValueType::Kind;
+  switch (type.kind) {
+    case K::Bool:
+      if (j.is_boolean()) { *static_cast<bool*>(value) = j.get<bool>(); return true; }
+      if (j.is_number_integer()) { *static_cast<bool*>(value) = j.get<int>() != 0; return true; }
+      ctx.Error("expected true or false, got " + j.dump());
+      return false;
+    case K::Integer:
+      if (j.is_number_unsigned()) { type.writeInt(value, static_cast<int64_t>(j.get<uint64_t>())); return true; }
+      if (j.is_number_integer()) { type.writeInt(value, j.get<int64_t>()); return true; }
+      if (j.is_number_float()) {
+        // A whole number that the type holds; converting anything else would be undefined.
+        const double d = j.get<double>();
+        if (d >= type.low && d < type.end && d == std::floor(d)) {
+          type.writeInt(value, type.isSigned ? static_cast<int64_t>(d) : static_cast<int64_t>(static_cast<uint64_t>(d)));
+          return true;
+        }
+      }
+      ctx.Error("expected an integer, got " + j.dump());
+      return false;
+    case K::Real: {
+      if (!detail::ExpectNumber(j, ctx)) return false;
+      const double d = j.get<double>();
+      if (!(std::fabs(d) <= type.max)) {
+        ctx.Error("the number " + j.dump() + " is out of the range of a float");
+        return false;
+      }
+      type.writeReal(value, d);
+      return true;
+    }
+    case K::String: {
+      auto& s = *static_cast<std::string*>(value);
+      if (j.is_string()) { s = j.get<std::string>(); return true; }
+      if (j.is_null()) { s.clear(); return true; }
+      ctx.Error("expected a string, got " + j.dump());
+      return false;
+    }
+    case K::Vec2: return detail::ReadVec(j, &static_cast<Vec2*>(value)->x, 2, ctx);
+    case K::Vec3: return detail::ReadVec(j, &static_cast<Vec3*>(value)->x, 3, ctx);
+    case K::Vec4: return detail::ReadVec(j, &static_cast<Vec4*>(value)->x, 4, ctx);
+    case K::Quat: {
+      Vec3 e{0};
+      if (!detail::ReadVec(j, &e.x, 3, ctx)) return false;
+      *static_cast<Quat*>(value) = QuatFromEuler(e);
+      return true;
+    }
+    case K::List: {
+      if (!j.is_array()) { ctx.Error("expected an array, got " + j.dump()); return false; }
+      type.resize(value, j.size());
+      bool ok = true;
+      for (size_t i = 0; i < j.size(); ++i) ok = ValueFromJson(*type.element, j[i], type.at(value, i), ctx) && ok;
+      return ok;
+    }
+    case K::Optional: {
+      if (j.is_null()) { type.reset(value); return true; }
+      void* temp = type.element->create();
+      const bool ok = ValueFromJson(*type.element, j, temp, ctx);
+      if (ok) type.moveIn(value, temp);
+      type.element->destroy(temp);
+      return ok;
+    }
+    case K::Record: {
+      if (!j.is_object()) { ctx.Error("expected an object, got " + j.dump()); return false; }
+      bool ok = true;
+      for (const auto& [key, item] : j.items()) {
+        bool found = false;
+        for (const auto& f : type.recordFields()) {
+          if (f.name == key) { ok = ValueFromJson(*f.type, item, f.address(value), ctx) && ok; found = true; }
+        }
+        if (!found) { ctx.Error("unknown field '" + key + "'"); ok = false; }
+      }
+      return ok;
+    }
+    case K::ObjectRef:
+    case K::ComponentRef: return ReadReference(type, j, value, ctx);
+    case K::Custom: return type.fromJson(j, value, ctx);
+  }
+  return false;
+}
+
+Json FieldInfo::get(const Component& c) const {
+  if (address) return ValueToJson(*type, address(const_cast<Component&>(c)));
+  void* value = type->create();
+  read(c, value);
+  Json j = ValueToJson(*type, value);
+  type->destroy(value);
+  return j;
+}
+
+bool FieldInfo::set(Component& c, const Json& j, ReadContext& ctx) const {
+  if (address) return ValueFromJson(*type, j, address(c), ctx);
+  // A property's value is a temporary, so references in it resolve now rather than after the build.
+  ReadContext now = ctx;
+  now.deferred = nullptr;
+  if (!now.sink) now.errors.clear();
+  void* value = type->create();
+  const bool ok = ValueFromJson(*type, j, value, now);
+  if (ok) write(c, value);
+  type->destroy(value);
+  if (!now.sink) ctx.errors.insert(ctx.errors.end(), now.errors.begin(), now.errors.end());
   return ok;
 }
 

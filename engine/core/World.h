@@ -180,7 +180,6 @@ class World {
   void FixedUpdatePass();
   void CoroutinePass();
   void FlushDestroyed();
-  void DestroyNow(SceneObject& o);
   void DestroyComponentNow(Component& c);
   void UnloadAll();
   void DoSceneLoad();

@@ -96,9 +96,9 @@ bool Application::Initialise() {
     Input::Instance().AttachToWindow();
     mWorld->GetSystem<RenderSystem>();
     mWorld->SetRendering(true);
-    // F12 saves the next frame as closedcity-<n>.png in the current folder.
+    // The screenshot key (F12) saves the next frame as closedcity-<n>.png in the current folder.
     mWindow->AddEventListener([this](const SDL_Event& e) {
-      if (e.type != SDL_KEYDOWN || e.key.repeat || e.key.keysym.scancode != SDL_SCANCODE_F12 || !mWorld) return;
+      if (e.type != SDL_KEYDOWN || e.key.repeat || !KeyTriggers(e.key.keysym.scancode, kScreenshotAction) || !mWorld) return;
       mWorld->GetSystem<RenderSystem>().RequestScreenshot(FreeScreenshotName("."));
     });
   }
@@ -156,8 +156,9 @@ void Application::DriveBot() {
   if (mWindowed) {
     // On the key going down, not on it being held at frame time: a tap shorter than a frame
     // (a slow frame, or down and up between two frames) still counts.
-    static const int f9 = int(ScancodeFromName("F9"));
-    if (Input::Instance().TakeKeyDown(f9)) {
+    bool pressed = false;
+    for (SDL_Scancode key : KeysFor(kAutoplayAction)) pressed = Input::Instance().TakeKeyDown(int(key)) || pressed;
+    if (pressed) {
       if (!mBot) mBot = CreateAutoplay(mOptions.seed.value_or(0), mOptions.autoplayTrace);
       if (mBot) {
         if (mBotOn) mBot->ReleaseControls(*mWorld);

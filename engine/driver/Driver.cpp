@@ -19,10 +19,6 @@ using Json = nlohmann::json;
 namespace {
 
 // Commands of the automation interface whose areas may not be linked in every program.
-const char* const kKnownCommands[] = {"step", "wait", "scene", "load", "find", "inspect", "set", "global",
-                                      "setglobal", "call", "spawn", "click", "press", "release", "tap",
-                                      "stick", "key", "ui", "prefs", "screenshot", "stats", "quit"};
-
 // The most frames one command may run (step, wait): about two days of game time at 60 frames a second.
 constexpr int kMaxFrames = 10'000'000;
 // Spawn coordinates further out than this are refused, metres.
@@ -349,9 +345,8 @@ std::string Driver::Execute(const std::string& rawLine) {
     }
     if (!answer.is_object()) answer = Json::object();
   } else {
-    bool known = false;
-    for (const char* k : kKnownCommands) known = known || cmd == k;
-    answer = DriverError(known ? "'" + cmd + "' is not available yet" : "unknown command '" + cmd + "'");
+    // Also a command of an area this program does not link: its table has no such word.
+    answer = DriverError("unknown command '" + cmd + "'");
   }
   if (!answer.contains("ok")) {
     Json withOk = {{"ok", true}};

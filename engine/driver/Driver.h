@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
 
 namespace cc {
 

@@ -1,7 +1,7 @@
 // The driver's `prefs get KEY` / `prefs set KEY int|float|string VALUE`.
 #include <cmath>
 
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
 #include "engine/platform/Prefs.h"
 
 namespace cc {

@@ -1,7 +1,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationSystem.h"
 

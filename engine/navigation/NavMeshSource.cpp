@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 namespace cc {
 

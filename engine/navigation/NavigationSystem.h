@@ -130,9 +130,6 @@ class NavigationSystem : public EngineSystem {
   bool SamplePosition(const Vec3& point, float maxDistance, int areaMask, NavMeshHit& out) const;
   /// Path between the navmesh points nearest `from` and `to`; false when either has none or no path.
   bool CalculatePath(const Vec3& from, const Vec3& to, int areaMask, NavMeshPath& out) const;
-  bool FindPath(const Vec3& from, const Vec3& to, int areaMask, NavMeshPath& out) const {
-    return CalculatePath(from, to, areaMask, out);
-  }
   /// Walks a straight line on the navmesh from the point nearest `from` towards `to`; `out.hit` is
   /// true when an edge (or a disallowed area) stops it, at `out.position`. False when `from` is off
   /// the navmesh.

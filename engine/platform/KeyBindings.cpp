@@ -5,58 +5,73 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/Log.h"
+
 namespace cc {
 
-const char* InputModeName(InputMode mode) {
-  switch (mode) {
-    case InputMode::Menu: return "Menu";
-    case InputMode::Driving: return "Driving";
-    case InputMode::OnFoot: return "On foot";
-  }
-  return "?";
+namespace {
+
+std::vector<KeyBinding>& Table() {
+  static std::vector<KeyBinding> table;
+  return table;
 }
 
-const std::vector<KeyBinding>& KeyBindings() {
-  using M = InputMode;
-  // Button names are the object names the content gives the buttons.
-  static const std::vector<KeyBinding> table = {
-      // Panels, popups and menus: their buttons exist only while they are shown. The content marks
-      // each screen's default button (start, yes, try again, continue) and cancel button.
-      {"Close", M::Menu, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_B}, kCancelButton, {}, "close the popup or panel"},
-      {"Confirm", M::Menu, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_SPACE}, {SDL_CONTROLLER_BUTTON_A},
-       kDefaultButton, {}, "press the highlighted button (start, yes, try again, continue)"},
-      {"Yes", M::Menu, {SDL_SCANCODE_Y}, {}, "ButtonYes", {}, "accept"},
-      {"No", M::Menu, {SDL_SCANCODE_N}, {}, "ButtonNo", {}, "decline"},
-      {"Plus", M::Menu, {SDL_SCANCODE_EQUALS, SDL_SCANCODE_KP_PLUS}, {SDL_CONTROLLER_BUTTON_DPAD_UP}, "ButtonPlus", {},
-       "raise the look sensitivity"},
-      {"Minus", M::Menu, {SDL_SCANCODE_MINUS, SDL_SCANCODE_KP_MINUS}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN}, "ButtonMinus", {},
-       "lower the look sensitivity"},
-      {"MainMenu", M::Menu, {SDL_SCANCODE_HOME}, {SDL_CONTROLLER_BUTTON_BACK}, "ButtonMainMenu", {}, "back to the main menu"},
-      // Driving: the four driving buttons exist only while the player drives.
-      {"Accelerate", M::Driving, {SDL_SCANCODE_W, SDL_SCANCODE_UP}, {SDL_CONTROLLER_BUTTON_A}, "ButtonUp", {}, "accelerate"},
-      {"Brake", M::Driving, {SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, {SDL_CONTROLLER_BUTTON_B}, "ButtonDown", {},
-       "brake / reverse"},
-      {"SteerLeft", M::Driving, {SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT}, "ButtonLeft", {},
-       "steer left"},
-      {"SteerRight", M::Driving, {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, "ButtonRight",
-       {}, "steer right"},
-      {"LeaveCar", M::Driving, {SDL_SCANCODE_F}, {SDL_CONTROLLER_BUTTON_Y}, "HandCarDoor", {}, "leave the car"},
-      // On foot (the HUD icons stay while driving, so these reach them then too).
-      {"MoveForward", M::OnFoot, {SDL_SCANCODE_W, SDL_SCANCODE_UP}, {}, "", {0.0f, 1.0f}, "walk forward"},
-      {"MoveBack", M::OnFoot, {SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, {}, "", {0.0f, -1.0f}, "walk back"},
-      {"MoveLeft", M::OnFoot, {SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, {}, "", {-1.0f, 0.0f}, "step left"},
-      {"MoveRight", M::OnFoot, {SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, {}, "", {1.0f, 0.0f}, "step right"},
-      {"Fire", M::OnFoot, {SDL_SCANCODE_SPACE}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_A}, "ShootIco",
-       {}, "fire / throw / eat the item in hand"},
-      {"EnterCar", M::OnFoot, {SDL_SCANCODE_F}, {SDL_CONTROLLER_BUTTON_Y}, "HandCarDoor", {}, "get into the car"},
-      {"BackPack", M::OnFoot, {SDL_SCANCODE_TAB, SDL_SCANCODE_B}, {SDL_CONTROLLER_BUTTON_X}, "BackPackIco", {},
-       "open the backpack"},
-      {"Phone", M::OnFoot, {SDL_SCANCODE_E}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, "PhoneIco", {}, "read the task on the phone"},
-      {"Settings", M::OnFoot, {SDL_SCANCODE_ESCAPE}, {SDL_CONTROLLER_BUTTON_START}, "IcoSetup", {}, "settings"},
-      {kCaptureMouseAction, M::OnFoot, {SDL_SCANCODE_M}, {}, "", {}, "capture / free the mouse for looking"},
-      {kFrameCounterAction, M::OnFoot, {SDL_SCANCODE_F3}, {}, "", {}, "show / hide the frame counter"},
-  };
-  return table;
+// How the controls list names a pad button.
+std::string PadLabel(SDL_GameControllerButton p) {
+  switch (p) {
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "left shoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "right shoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "d-pad up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "d-pad down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "d-pad left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "d-pad right";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "left stick press";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "right stick press";
+    default: break;
+  }
+  const char* name = SDL_GameControllerGetStringForButton(p);
+  std::string label = name ? name : "?";
+  if (!label.empty()) label[0] = char(std::toupper(static_cast<unsigned char>(label[0])));
+  return label;
+}
+
+}  // namespace
+
+bool RegisterKeyBindings(const std::vector<KeyBindingSpec>& table) {
+  std::vector<KeyBinding> out;
+  for (const KeyBindingSpec& spec : table) {
+    KeyBinding b{spec.action, spec.mode, {}, {}, spec.button, spec.moveAxis, spec.description};
+    for (const std::string& k : spec.keys) {
+      const SDL_Scancode code = ScancodeFromName(k);
+      if (code == SDL_SCANCODE_UNKNOWN) LogError("key table: '" + spec.action + "' names no key '" + k + "'");
+      else b.keys.push_back(code);
+    }
+    for (const std::string& p : spec.pads) {
+      const SDL_GameControllerButton pad = SDL_GameControllerGetButtonFromString(p.c_str());
+      if (pad == SDL_CONTROLLER_BUTTON_INVALID) LogError("key table: '" + spec.action + "' names no pad button '" + p + "'");
+      else b.pads.push_back(pad);
+    }
+    out.push_back(std::move(b));
+  }
+  Table() = std::move(out);
+  return true;
+}
+
+const std::vector<KeyBinding>& KeyBindings() { return Table(); }
+
+bool KeyTriggers(SDL_Scancode key, std::string_view action) {
+  for (const KeyBinding& b : Table()) {
+    if (b.action == action && std::find(b.keys.begin(), b.keys.end(), key) != b.keys.end()) return true;
+  }
+  return false;
+}
+
+std::vector<SDL_Scancode> KeysFor(std::string_view action) {
+  std::vector<SDL_Scancode> out;
+  for (const KeyBinding& b : Table()) {
+    if (b.action == action) out.insert(out.end(), b.keys.begin(), b.keys.end());
+  }
+  return out;
 }
 
 std::vector<const KeyBinding*> BindingsForKey(SDL_Scancode key) {
@@ -75,21 +90,21 @@ std::vector<const KeyBinding*> BindingsForPad(SDL_GameControllerButton pad) {
 
 std::vector<std::string> FindBindingConflicts(const std::vector<KeyBinding>& table) {
   std::vector<std::string> out;
-  std::map<std::pair<int, int>, std::string> keyOwner;  // (mode, scancode) -> action
-  std::map<std::pair<int, int>, std::string> padOwner;  // (mode, button) -> action
+  std::map<std::pair<std::string, int>, std::string> keyOwner;  // (mode, scancode) -> action
+  std::map<std::pair<std::string, int>, std::string> padOwner;  // (mode, button) -> action
   for (const KeyBinding& b : table) {
     for (SDL_Scancode k : b.keys) {
-      auto [it, fresh] = keyOwner.emplace(std::pair(int(b.mode), int(k)), b.action);
+      auto [it, fresh] = keyOwner.emplace(std::pair(b.mode, int(k)), b.action);
       if (!fresh)
         out.push_back(std::string("key ") + SDL_GetScancodeName(k) + " is bound to both '" + it->second + "' and '" +
-                      b.action + "' in mode " + InputModeName(b.mode));
+                      b.action + "' in mode " + b.mode);
     }
     for (SDL_GameControllerButton p : b.pads) {
-      auto [it, fresh] = padOwner.emplace(std::pair(int(b.mode), int(p)), b.action);
+      auto [it, fresh] = padOwner.emplace(std::pair(b.mode, int(p)), b.action);
       if (!fresh) {
         const char* name = SDL_GameControllerGetStringForButton(p);
         out.push_back(std::string("pad button ") + (name ? name : "?") + " is bound to both '" + it->second + "' and '" +
-                      b.action + "' in mode " + InputModeName(b.mode));
+                      b.action + "' in mode " + b.mode);
       }
     }
   }
@@ -98,29 +113,31 @@ std::vector<std::string> FindBindingConflicts(const std::vector<KeyBinding>& tab
 
 std::string ControlsMarkdown() {
   std::ostringstream out;
-  for (InputMode mode : {InputMode::OnFoot, InputMode::Driving, InputMode::Menu}) {
-    out << "### " << InputModeName(mode) << "\n\n";
-    if (mode == InputMode::OnFoot) {
-      out << "- Mouse: hold the right button (or press M to capture the mouse) and move: look around, by the "
-             "distance moved times the look sensitivity; or drag with the left button on the look area\n"
-          << "- Gamepad: left stick walks, right stick looks\n";
-    }
-    for (const KeyBinding& b : KeyBindings()) {
+  out << "| When | Action | Keyboard / mouse | Gamepad |\n|---|---|---|---|\n";
+  bool sticksListed = false;
+  std::vector<std::string> modes;
+  for (const KeyBinding& b : Table()) {
+    if (std::find(modes.begin(), modes.end(), b.mode) == modes.end()) modes.push_back(b.mode);
+  }
+  for (const std::string& mode : modes) {
+    std::string when = mode;
+    for (char& c : when) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const KeyBinding& b : Table()) {
       if (b.mode != mode) continue;
-      out << "- ";
-      bool first = true;
-      for (SDL_Scancode k : b.keys) {
-        out << (first ? "" : " / ") << SDL_GetScancodeName(k);
-        first = false;
+      if (b.moveAxis != Vec2(0.0f) && !sticksListed) {
+        // Looking and the pad's sticks are Input's own, not bindings: listed with the first walking key.
+        out << "| " << when << " | look around (by the distance moved times the look sensitivity) | hold the right "
+               "mouse button and move, or capture the mouse and move; or drag with the left button on the look area | "
+               "right stick |\n"
+            << "| " << when << " | walk | | left stick |\n";
+        sticksListed = true;
       }
-      for (SDL_GameControllerButton p : b.pads) {
-        const char* name = SDL_GameControllerGetStringForButton(p);
-        out << (first ? "" : " / ") << "pad " << (name ? name : "?");
-        first = false;
-      }
-      out << ": " << b.description << "\n";
+      out << "| " << when << " | " << b.description << " | ";
+      for (size_t i = 0; i < b.keys.size(); ++i) out << (i ? ", " : "") << SDL_GetScancodeName(b.keys[i]);
+      out << " | ";
+      for (size_t i = 0; i < b.pads.size(); ++i) out << (i ? ", " : "") << PadLabel(b.pads[i]);
+      out << " |\n";
     }
-    out << "\n";
   }
   return out.str();
 }

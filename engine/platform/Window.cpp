@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/AppServices.h"
+#include "engine/platform/KeyBindings.h"
 
 namespace cc {
 
@@ -120,7 +121,7 @@ bool Window::PollEvents() {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) mQuit = true;
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!mFullscreen);
+        if (!e.key.repeat && KeyTriggers(e.key.keysym.scancode, kFullscreenAction)) SetFullscreen(!mFullscreen);
         break;
       default:
         break;

@@ -4,7 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
 

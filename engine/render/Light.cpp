@@ -1,6 +1,6 @@
 #include "engine/render/Light.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 
 namespace cc {

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 namespace cc {
 

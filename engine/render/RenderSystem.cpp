@@ -15,9 +15,9 @@
 
 #include "engine/core/Image.h"
 #include "engine/core/Log.h"
-#include "engine/core/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/core/World.h"
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -722,7 +722,8 @@ void RenderSystem::UpscalePass(int width, int height) {
 }
 
 void RenderSystem::UiPass(int width, int height) {
-  const UiDrawList& ui = CurrentUiDrawList();
+  static const UiDrawList kNoUi;
+  const UiDrawList& ui = mUiDrawList ? *mUiDrawList : kNoUi;
   if (ui.commands.empty() || ui.vertices.empty()) return;
   Gpu& g = *mGpu;
   GlState& st = g.state;

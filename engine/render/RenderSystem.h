@@ -13,6 +13,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Math.h"
 #include "engine/render/RenderQuality.h"
+#include "engine/render/UiDrawList.h"
 
 namespace cc {
 
@@ -73,6 +74,9 @@ class RenderSystem : public EngineSystem {
   bool WarmingUp() const { return mWarmup != nullptr; }
   /// Reads the choice from the prefs store again; keys missing or out of range mean no choice.
   void LoadQuality();
+  /// The UI drawn over the 3D view, null for none. Its owner (the UI system) keeps it alive while
+  /// it is set and fills it before this system renders.
+  void SetUiDrawList(const UiDrawList* list) { mUiDrawList = list; }
 
   RenderSystemSettings& Settings() { return mSettings; }
   const RenderStats& Stats() const { return mStats; }
@@ -104,6 +108,9 @@ class RenderSystem : public EngineSystem {
   std::unique_ptr<QualityWarmup> mWarmup;
   bool mWarmupFramePending = false;  // the last frame drew the view with the warm-up's step
   std::chrono::steady_clock::time_point mLastRenderStart;
+  int mListenerId = 0;
+  void* mListenerWindow = nullptr;
+  const UiDrawList* mUiDrawList = nullptr;
 };
 
 }  // namespace cc

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/ui/UISystem.h"
+#include "engine/core/World.h"
 
 namespace cc::ui {
 

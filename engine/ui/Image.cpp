@@ -1,6 +1,6 @@
 #include "engine/ui/Image.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/ui/Sprites.h"
 
 namespace cc::ui {

@@ -1,6 +1,6 @@
 #include "engine/ui/Joystick.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 

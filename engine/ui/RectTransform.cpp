@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/ui/Canvas.h"
 
 namespace cc::ui {

@@ -1,6 +1,6 @@
 #include "engine/ui/Text.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 namespace cc::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 /// Turns a UI Text into glyph quads of the draw list.
 #include "engine/core/Math.h"
-#include "engine/core/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/ui/RectTransform.h"
 
 namespace cc::ui {

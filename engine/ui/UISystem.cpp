@@ -12,6 +12,7 @@
 #include "engine/platform/KeyBindings.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -75,7 +76,10 @@ ScrollRect* ScrollParent(SceneObject* hit) {
 }  // namespace
 
 UISystem::UISystem(World& world) : mWorld(world) {}
-UISystem::~UISystem() = default;
+UISystem::~UISystem() {
+  // A world drops its systems after clearing its index, so this finds the renderer only while it lives.
+  if (auto* render = mWorld.FindSystem<RenderSystem>()) render->SetUiDrawList(nullptr);
+}
 
 Vec2 UISystem::ScreenSize() const {
   if (mScreenOverride.x > 0.0f && mScreenOverride.y > 0.0f) return mScreenOverride;
@@ -530,7 +534,9 @@ std::vector<UISystem::DrawnElement> UISystem::DrawnElements() {
 void UISystem::OnLateUpdate(World& world) {
   UpdateLayout();
   // Only the renderer reads the draw list (later in this frame); a headless run shapes no text.
-  if (world.Rendering()) BuildDrawList(CurrentUiDrawList());
+  if (!world.Rendering()) return;
+  BuildDrawList(mDrawList);
+  if (auto* render = world.FindSystem<RenderSystem>()) render->SetUiDrawList(&mDrawList);
 }
 
 void UISystem::OnSceneLoaded(World&) {

@@ -1,7 +1,7 @@
 #pragma once
 /// The UI service of a world: lays out every canvas, routes pointers (several at once), keys and
-/// gamepad input to UI elements, joysticks and world colliders, and fills CurrentUiDrawList() each
-/// frame in which the world renders (World::Rendering()). Created by the first Canvas of a world
+/// gamepad input to UI elements, joysticks and world colliders, and fills its draw list (handed to
+/// the RenderSystem) each frame in which the world renders (World::Rendering()). Created by the first Canvas of a world
 /// (or World::GetSystem<UISystem>()).
 ///
 /// Routing: a press goes to the topmost interactive element under the pointer (canvases by sorting
@@ -20,7 +20,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 
@@ -107,6 +107,8 @@ class UISystem : public EngineSystem {
   void UpdateLayout();
   /// Draws every active canvas into `list` (cleared first).
   void BuildDrawList(UiDrawList& list);
+  /// The draw list of the last frame that rendered.
+  const UiDrawList& DrawList() const { return mDrawList; }
 
   /// One element as BuildDrawList draws it: a visible image (alpha > 0) or a non-empty text.
   struct DrawnElement {
@@ -159,6 +161,7 @@ class UISystem : public EngineSystem {
   void UpdateHover();
 
   World& mWorld;
+  UiDrawList mDrawList;
   Vec2 mScreenOverride{0.0f};
   std::vector<Element> mElements;  // draw order
   std::map<int, PointerState> mPointers;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/World.h"
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/KeyBindings.h"
 #include "engine/render/Camera.h"

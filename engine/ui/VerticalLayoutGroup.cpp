@@ -1,6 +1,6 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/ui/RectTransform.h"
 
 namespace cc::ui {

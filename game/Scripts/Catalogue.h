@@ -2,68 +2,119 @@
 // Every name by which the code reaches content: scenes, object templates (resource paths), tags,
 // the layer, animation parameters, car names, scene-object names and the store keys. This is the
 // contract between code and content; tests/game/content checks that each entry resolves.
+//
+// Each kind is one list, X(Constant, "name") /* what it is */: the constants and Entries() are
+// both made from it, so a name added to a list is also checked.
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#define CC_CATALOGUE_SCENES(X) \
+  X(Startup, "Policy") /* consent panel and the text table; opened at launch */ \
+  X(Main, "Main")      /* main menu */                                          \
+  X(Task, "Task")      /* story screen */                                       \
+  X(Map0, "Map0")      /* the city */
+
+// Templates created by code or composed into scenes by the content.
+#define CC_CATALOGUE_TEMPLATES(X) \
+  X(LoadingAD, "UI/LoadingAD")                                                                                          \
+  X(UIMessage, "UI/Message")                                                                                            \
+  X(UIMessagePhone, "UI/MessagePhone")                                                                                  \
+  X(PanelSetup, "UI/PanelSetup")                                                                                        \
+  X(PanelDead, "UI/PanelDead")                                                                                          \
+  X(PanelBlood, "UI/PanelBlood")                                                                                        \
+  X(HandCarDoor, "UI/HandCarDoor")                                                                                      \
+  X(CanvasCarControll, "UI/CanvasCarControll")       /* its own UI root */                                              \
+  X(BackPack, "UI/BackPack")                                                                                            \
+  X(BackPackItem, "UI/BackPackItem")                                                                                    \
+  X(ShootIco, "UI/ShootIco")                                                                                            \
+  X(CameraDead, "Objects/CameraDead")                                                                                   \
+  X(CameraCar, "Objects/CameraCar")                                                                                     \
+  X(GrenadeDrop, "Objects/GrenadeDrop")                                                                                 \
+  X(Money, "Objects/Money")                                                                                             \
+  X(ArrowToTask, "Objects/ArrowToTask")                                                                                 \
+  X(CarRigidBody, "Objects/CarRigidBody")                                                                               \
+  X(PeopleRigidBody, "Objects/PeopleRigidBody")                                                                         \
+  X(PeopleGangster, "Peoples/PeopleGangster")                                                                           \
+  X(GrenadeExplosionFire, "FX/GrenadeExplosionFire")                                                                    \
+  X(FXshoot, "FX/FXshoot")                                                                                              \
+  X(MuzzleFlash, "FX/MuzzleFlash")                   /* a pedestrian's shot, seen at the muzzle */                      \
+  X(SoundShoot, "Sounds/shoot00")                                                                                       \
+  X(SoundBag, "Sounds/Bag")                                                                                             \
+  X(SoundCoins, "Sounds/Coins")                                                                                         \
+  X(SoundEating, "Sounds/Eating")                                                                                       \
+  X(SoundDeath, "Sounds/Death")                                                                                         \
+  X(SoundHorrorSee, "Sounds/HorrorSee")                                                                                 \
+  X(SoundKick, "Sounds/Kick")                                                                                           \
+  X(GameStart, "Map/GameStart")                                                                                         \
+  X(MapWeapons, "Map/Weapons")                       /* world items, loose and destructible props, the hospital gate */ \
+  X(MapPeople, "Map/People")                         /* the pedestrian registry and the weapon shop */                  \
+  X(Traffic, "Map/Traffic")                                                                                             \
+  X(Antagonist, "Map/Antagonist")                                                                                      \
+  X(HudFeel, "UI/HudFeel")                           /* aim, hit, danger and radar; composed into the map's canvas */
+
+#define CC_CATALOGUE_TAGS(X) \
+  X(Player, "Player")                 /* the player's collider */                         \
+  X(Bots, "Bots")                     /* pedestrians, police, gangsters, patrol points */ \
+  X(Car, "Car")                       /* every car's colliders */                         \
+  X(TriggerSpawn, "TriggerSpawn")     /* the collider that wakes car spawn points */      \
+  X(DestroyObjects, "DestroyObjects") /* destructible props */                            \
+  X(Spawn, "Spawn")                   /* the spawn object */
+
+#define CC_CATALOGUE_LAYERS(X) \
+  X(IgnoreRaycast, "Ignore Raycast") /* skipped by every ray cast of the game */                 \
+  X(SpawnSphere, "Spawn Sphere")     /* the player's spawn sphere; meets only spawn points (content/physics.json) */ \
+  X(SpawnPoint, "Spawn Point")       /* car spawn points, parking spots, people's spawn points */
+
+#define CC_CATALOGUE_ANIMATIONS(X) \
+  X(Walk, "walk")     /* pedestrians and the antagonist */ \
+  X(Idle, "idle")     /* pedestrians and the antagonist */ \
+  X(Death, "death")   /* pedestrians */                    \
+  X(Shoot, "shoot")   /* pedestrians */                    \
+  X(Attack, "attack") /* the antagonist */
+
+// Names of cars (`_Name` of Car).
+#define CC_CATALOGUE_CARS(X) \
+  X(Car43, "Car43") /* delivery cars (`_Name` of Car) */  \
+  X(Car71, "Car71") /* the ambulance placed in the map */
+
+// Scene objects found by name.
+#define CC_CATALOGUE_OBJECTS(X) \
+  X(Spawn, "Spawn")               /* the map's spawn object, found by name */                       \
+  X(Canvas, "Canvas")             /* a scene's UI root canvas, found by name by the map start-up */ \
+  X(HospitalGate, "HospitalGate") /* the destructible gate of the hospital yard */                 \
+  X(ShopEntrance, "TeleportIn")   /* the shop's door, marked on the radar */                       \
+  X(Reticle, "Reticle")           /* HUD pieces, active only while shown (tools and tests find them by name) */ \
+  X(HitMarker, "HitMarker")                                                                          \
+  X(HitVignette, "HitVignette")                                                                      \
+  X(DangerSign, "DangerSign")                                                                        \
+  X(Radar, "Radar")
+
+// Components the map scene must carry on its objects (through its templates too), by type name.
+#define CC_CATALOGUE_MAP_OBJECTS(X) \
+  X(PhoneIco, "PhoneIco")         /* the HUD's phone icon, tap bound to _TasksPhone */ \
+  X(TaskCircle, "TaskCircle")     /* the stage-0 marker */                             \
+  X(TaskCars43, "TaskCars43")     /* the delivery point */                             \
+  X(TaskSort1, "TaskSort1")       /* the police block with barrier and police car */   \
+  X(Task4trigger, "Task4trigger") /* the bandit fight */                               \
+  X(TeleportShop, "TeleportShop") /* the teleports into and out of the shop */
+
 namespace Catalogue {
 
+#define CC_CATALOGUE_CONSTANT(id, text) inline constexpr std::string_view id = text;
+
 namespace Scenes {
-inline constexpr std::string_view Startup = "Policy";  // consent panel and the text table; opened at launch
-inline constexpr std::string_view Main = "Main";       // main menu
-inline constexpr std::string_view Task = "Task";       // story screen
-inline constexpr std::string_view Map0 = "Map0";       // the city
+CC_CATALOGUE_SCENES(CC_CATALOGUE_CONSTANT)
 }  // namespace Scenes
 
 namespace Templates {
-// UI, placed under the running scene's UI root.
-inline constexpr std::string_view LoadingAD = "UI/LoadingAD";
-inline constexpr std::string_view UIMessage = "UI/Message";
-inline constexpr std::string_view UIMessagePhone = "UI/MessagePhone";
-inline constexpr std::string_view PanelSetup = "UI/PanelSetup";
-inline constexpr std::string_view PanelDead = "UI/PanelDead";
-inline constexpr std::string_view PanelBlood = "UI/PanelBlood";
-inline constexpr std::string_view HandCarDoor = "UI/HandCarDoor";
-inline constexpr std::string_view CanvasCarControll = "UI/CanvasCarControll";  // its own UI root
-inline constexpr std::string_view BackPack = "UI/BackPack";
-inline constexpr std::string_view BackPackItem = "UI/BackPackItem";
-inline constexpr std::string_view ShootIco = "UI/ShootIco";
-inline constexpr std::string_view HudFeel = "UI/HudFeel";  // aim, hit, danger and radar; composed into the map's canvas
-// Objects.
-inline constexpr std::string_view CameraDead = "Objects/CameraDead";
-inline constexpr std::string_view CameraCar = "Objects/CameraCar";
+CC_CATALOGUE_TEMPLATES(CC_CATALOGUE_CONSTANT)
 inline constexpr std::string_view ItemsFolder = "Objects/Items/";  // followed by an item's Prefab
-inline constexpr std::string_view GrenadeDrop = "Objects/GrenadeDrop";
-inline constexpr std::string_view Money = "Objects/Money";
-inline constexpr std::string_view ArrowToTask = "Objects/ArrowToTask";
-inline constexpr std::string_view CarRigidBody = "Objects/CarRigidBody";
-inline constexpr std::string_view PeopleRigidBody = "Objects/PeopleRigidBody";
-// Cars, pedestrians and stage watchers: a fixed prefix and a decimal number.
 inline constexpr std::string_view CarPrefix = "Cars/Car";
 inline constexpr std::string_view Car43 = "Cars/Car43";  // traffic car and the delivery car
 inline constexpr std::string_view PeoplePrefix = "Peoples/People";
-inline constexpr std::string_view PeopleGangster = "Peoples/PeopleGangster";
 inline constexpr std::string_view TaskUpdatePrefix = "TaskUpdate/TaskUpdate";
-// Effects and sounds show or play themselves and carry their own lifetime.
-inline constexpr std::string_view GrenadeExplosionFire = "FX/GrenadeExplosionFire";
-inline constexpr std::string_view FXshoot = "FX/FXshoot";
-inline constexpr std::string_view MuzzleFlash = "FX/MuzzleFlash";  // a pedestrian's shot, seen at the muzzle
-inline constexpr std::string_view SoundShoot = "Sounds/shoot00";
-inline constexpr std::string_view SoundBag = "Sounds/Bag";
-inline constexpr std::string_view SoundCoins = "Sounds/Coins";
-inline constexpr std::string_view SoundEating = "Sounds/Eating";
-inline constexpr std::string_view SoundDeath = "Sounds/Death";
-inline constexpr std::string_view SoundHorrorSee = "Sounds/HorrorSee";
-inline constexpr std::string_view SoundKick = "Sounds/Kick";
-// Composed into scenes by the content, never created by code: the map start-up object.
-inline constexpr std::string_view GameStart = "Map/GameStart";
-inline constexpr std::string_view MapWeapons = "Map/Weapons";  // world items, loose and destructible props, the hospital gate
-inline constexpr std::string_view MapPeople = "Map/People";  // the pedestrian registry and the weapon shop
-// The traffic registry, composed into the map scene.
-inline constexpr std::string_view Traffic = "Map/Traffic";
-// ... and the antagonist with its patrol points.
-inline constexpr std::string_view Antagonist = "Map/Antagonist";
 
 inline constexpr std::array<std::string_view, 5> ItemPrefabs{"AK12", "F1", "MP5", "Bananas", "Hamburger"};
 inline constexpr std::array<int, 6> CarNumbers{8, 16, 60, 43, 5, 24};  // traffic cars, exactly these
@@ -80,56 +131,30 @@ inline std::string TaskUpdate(int stage) { return Numbered(TaskUpdatePrefix, sta
 }  // namespace Templates
 
 namespace Tags {
-inline constexpr std::string_view Player = "Player";                  // the player's collider
-inline constexpr std::string_view Bots = "Bots";                      // pedestrians, police, gangsters, patrol points
-inline constexpr std::string_view Car = "Car";                        // every car's colliders
-inline constexpr std::string_view TriggerSpawn = "TriggerSpawn";      // the collider that wakes car spawn points
-inline constexpr std::string_view DestroyObjects = "DestroyObjects";  // destructible props
-inline constexpr std::string_view Spawn = "Spawn";                    // the spawn object
+CC_CATALOGUE_TAGS(CC_CATALOGUE_CONSTANT)
 }  // namespace Tags
 
 namespace Layers {
-inline constexpr std::string_view IgnoreRaycast = "Ignore Raycast";  // skipped by every ray cast of the game
-// The player's spawn sphere meets only spawn points (the table is content/physics.json).
-inline constexpr std::string_view SpawnSphere = "Spawn Sphere";
-inline constexpr std::string_view SpawnPoint = "Spawn Point";  // car spawn points, parking spots, people's spawn points
+CC_CATALOGUE_LAYERS(CC_CATALOGUE_CONSTANT)
 }  // namespace Layers
 
 namespace Animations {
-inline constexpr std::string_view Walk = "walk";      // pedestrians and the antagonist
-inline constexpr std::string_view Idle = "idle";      // pedestrians and the antagonist
-inline constexpr std::string_view Death = "death";    // pedestrians
-inline constexpr std::string_view Shoot = "shoot";    // pedestrians
-inline constexpr std::string_view Attack = "attack";  // the antagonist
+CC_CATALOGUE_ANIMATIONS(CC_CATALOGUE_CONSTANT)
 }  // namespace Animations
 
 namespace Cars {
-inline constexpr std::string_view Car43 = "Car43";  // delivery cars (`_Name` of Car)
-inline constexpr std::string_view Car71 = "Car71";  // the ambulance placed in the map
+CC_CATALOGUE_CARS(CC_CATALOGUE_CONSTANT)
 }  // namespace Cars
 
 namespace Objects {
-inline constexpr std::string_view Spawn = "Spawn";    // the map's spawn object, found by name
-inline constexpr std::string_view Canvas = "Canvas";  // a scene's UI root canvas, found by name by the map start-up
-inline constexpr std::string_view HospitalGate = "HospitalGate";  // the destructible gate of the hospital yard
-inline constexpr std::string_view ShopEntrance = "TeleportIn";    // the shop's door, marked on the radar
-// HUD pieces, active only while shown (tools and tests find them by name).
-inline constexpr std::string_view Reticle = "Reticle";
-inline constexpr std::string_view HitMarker = "HitMarker";
-inline constexpr std::string_view HitVignette = "HitVignette";
-inline constexpr std::string_view DangerSign = "DangerSign";
-inline constexpr std::string_view Radar = "Radar";
+CC_CATALOGUE_OBJECTS(CC_CATALOGUE_CONSTANT)
 }  // namespace Objects
 
-// Components the map scene must carry on its objects (through its templates too), by type name.
 namespace MapObjects {
-inline constexpr std::string_view PhoneIco = "PhoneIco";          // the HUD's phone icon, tap bound to _TasksPhone
-inline constexpr std::string_view TaskCircle = "TaskCircle";      // the stage-0 marker
-inline constexpr std::string_view TaskCars43 = "TaskCars43";      // the delivery point
-inline constexpr std::string_view TaskSort1 = "TaskSort1";        // the police block with barrier and police car
-inline constexpr std::string_view Task4trigger = "Task4trigger";  // the bandit fight
-inline constexpr std::string_view TeleportShop = "TeleportShop";  // the teleports into and out of the shop
+CC_CATALOGUE_MAP_OBJECTS(CC_CATALOGUE_CONSTANT)
 }  // namespace MapObjects
+
+#undef CC_CATALOGUE_CONSTANT
 
 // Keys of the persistent store.
 namespace SaveKeys {
@@ -143,95 +168,55 @@ inline constexpr std::string_view EffectsVolume = "EffectsVolume";  // int 0..10
 
 enum class Kind { Scene, Template, Tag, Layer, AnimationParameter, CarName, ObjectName, MapObject };
 
-/// One name the content must provide. `pending` marks names whose content belongs to work not
-/// done yet; the content test skips them until the flag is cleared here.
+/// One name the content must provide.
 struct Entry {
   Kind kind;
   std::string name;
-  bool pending;
 };
 
 /// Every name above (numbered templates expanded), in a stable order.
 inline const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = [] {
     std::vector<Entry> e;
-    auto add = [&e](Kind kind, std::string_view name, bool pending) { e.push_back({kind, std::string(name), pending}); };
-    const bool now = false;
-    [[maybe_unused]] const bool later = true;  // for names whose content is still to come
-
-    add(Kind::Scene, Scenes::Startup, now);
-    add(Kind::Scene, Scenes::Main, now);
-    add(Kind::Scene, Scenes::Task, now);
-    add(Kind::Scene, Scenes::Map0, now);
-
-    add(Kind::Template, Templates::LoadingAD, now);
-    add(Kind::Template, Templates::UIMessage, now);
-    add(Kind::Template, Templates::UIMessagePhone, now);
-    add(Kind::Template, Templates::PanelSetup, now);
-    add(Kind::Template, Templates::PanelDead, now);
-    add(Kind::Template, Templates::PanelBlood, now);
-    add(Kind::Template, Templates::CameraDead, now);
-    add(Kind::Template, Templates::GameStart, now);
-    add(Kind::Template, Templates::MapWeapons, now);
-    add(Kind::Template, Templates::MapPeople, now);
-    add(Kind::Template, Templates::Traffic, now);
-    add(Kind::Template, Templates::Antagonist, now);
-    add(Kind::Template, Templates::HandCarDoor, now);
-    add(Kind::Template, Templates::CanvasCarControll, now);
-    add(Kind::Template, Templates::BackPack, now);
-    add(Kind::Template, Templates::BackPackItem, now);
-    add(Kind::Template, Templates::ShootIco, now);
-    add(Kind::Template, Templates::HudFeel, now);
-    add(Kind::Template, Templates::CameraCar, now);
-    for (std::string_view prefab : Templates::ItemPrefabs) add(Kind::Template, Templates::Item(prefab), now);
-    add(Kind::Template, Templates::GrenadeDrop, now);
-    add(Kind::Template, Templates::Money, now);
-    add(Kind::Template, Templates::ArrowToTask, now);
-    add(Kind::Template, Templates::CarRigidBody, now);
-    add(Kind::Template, Templates::PeopleRigidBody, now);
-    for (int n : Templates::CarNumbers) add(Kind::Template, Templates::Car(n), now);
-    for (int n = 0; n < Templates::PeopleCount; ++n) add(Kind::Template, Templates::People(n), now);
-    add(Kind::Template, Templates::PeopleGangster, now);
-    for (int n : Templates::TaskUpdateNumbers) add(Kind::Template, Templates::TaskUpdate(n), now);
-    add(Kind::Template, Templates::GrenadeExplosionFire, now);
-    add(Kind::Template, Templates::FXshoot, now);
-    add(Kind::Template, Templates::MuzzleFlash, now);
-    add(Kind::Template, Templates::SoundShoot, now);
-    add(Kind::Template, Templates::SoundBag, now);
-    add(Kind::Template, Templates::SoundCoins, now);
-    add(Kind::Template, Templates::SoundEating, now);
-    add(Kind::Template, Templates::SoundDeath, now);
-    add(Kind::Template, Templates::SoundHorrorSee, now);
-    add(Kind::Template, Templates::SoundKick, now);
-
-    add(Kind::Tag, Tags::Player, now);
-    add(Kind::Tag, Tags::Spawn, now);
-    add(Kind::Tag, Tags::Bots, now);
-    add(Kind::Tag, Tags::Car, now);
-    add(Kind::Tag, Tags::TriggerSpawn, now);
-    add(Kind::Tag, Tags::DestroyObjects, now);
-
-    add(Kind::Layer, Layers::IgnoreRaycast, now);
-
-    for (std::string_view p : {Animations::Walk, Animations::Idle, Animations::Attack}) add(Kind::AnimationParameter, p, now);
-    for (std::string_view p : {Animations::Death, Animations::Shoot}) add(Kind::AnimationParameter, p, now);
-
-    add(Kind::CarName, Cars::Car43, now);
-    add(Kind::CarName, Cars::Car71, now);
-
-    add(Kind::ObjectName, Objects::Spawn, now);
-    add(Kind::ObjectName, Objects::Canvas, now);
-    add(Kind::ObjectName, Objects::HospitalGate, now);
-    add(Kind::ObjectName, Objects::ShopEntrance, now);
-    for (std::string_view n : {Objects::Reticle, Objects::HitMarker, Objects::HitVignette, Objects::DangerSign, Objects::Radar})
-      add(Kind::ObjectName, n, now);
-
-    add(Kind::MapObject, MapObjects::PhoneIco, now);
-    add(Kind::MapObject, MapObjects::TaskCircle, now);
-    add(Kind::MapObject, MapObjects::TaskCars43, now);
-    add(Kind::MapObject, MapObjects::TaskSort1, now);
-    add(Kind::MapObject, MapObjects::Task4trigger, now);
-    add(Kind::MapObject, MapObjects::TeleportShop, now);
+#define CC_CATALOGUE_ENTRY(kind) [&e](std::string_view name) { e.push_back({kind, std::string(name)}); }
+    const auto scene = CC_CATALOGUE_ENTRY(Kind::Scene);
+    const auto templ = CC_CATALOGUE_ENTRY(Kind::Template);
+    const auto tag = CC_CATALOGUE_ENTRY(Kind::Tag);
+    const auto layer = CC_CATALOGUE_ENTRY(Kind::Layer);
+    const auto animation = CC_CATALOGUE_ENTRY(Kind::AnimationParameter);
+    const auto car = CC_CATALOGUE_ENTRY(Kind::CarName);
+    const auto object = CC_CATALOGUE_ENTRY(Kind::ObjectName);
+    const auto mapObject = CC_CATALOGUE_ENTRY(Kind::MapObject);
+#undef CC_CATALOGUE_ENTRY
+#define CC_ADD_SCENE(id, text) scene(text);
+#define CC_ADD_TEMPLATE(id, text) templ(text);
+#define CC_ADD_TAG(id, text) tag(text);
+#define CC_ADD_LAYER(id, text) layer(text);
+#define CC_ADD_ANIMATION(id, text) animation(text);
+#define CC_ADD_CAR(id, text) car(text);
+#define CC_ADD_OBJECT(id, text) object(text);
+#define CC_ADD_MAP_OBJECT(id, text) mapObject(text);
+    CC_CATALOGUE_SCENES(CC_ADD_SCENE)
+    CC_CATALOGUE_TEMPLATES(CC_ADD_TEMPLATE)
+    CC_CATALOGUE_TAGS(CC_ADD_TAG)
+    CC_CATALOGUE_LAYERS(CC_ADD_LAYER)
+    CC_CATALOGUE_ANIMATIONS(CC_ADD_ANIMATION)
+    CC_CATALOGUE_CARS(CC_ADD_CAR)
+    CC_CATALOGUE_OBJECTS(CC_ADD_OBJECT)
+    CC_CATALOGUE_MAP_OBJECTS(CC_ADD_MAP_OBJECT)
+#undef CC_ADD_SCENE
+#undef CC_ADD_TEMPLATE
+#undef CC_ADD_TAG
+#undef CC_ADD_LAYER
+#undef CC_ADD_ANIMATION
+#undef CC_ADD_CAR
+#undef CC_ADD_OBJECT
+#undef CC_ADD_MAP_OBJECT
+    // The numbered and composed templates.
+    for (std::string_view prefab : Templates::ItemPrefabs) templ(Templates::Item(prefab));
+    for (int n : Templates::CarNumbers) templ(Templates::Car(n));
+    for (int n = 0; n < Templates::PeopleCount; ++n) templ(Templates::People(n));
+    for (int n : Templates::TaskUpdateNumbers) templ(Templates::TaskUpdate(n));
     return e;
   }();
   return entries;

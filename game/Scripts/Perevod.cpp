@@ -1,6 +1,6 @@
 #include "Perevod.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/AppServices.h"
 
 using namespace cc;

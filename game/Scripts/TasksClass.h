@@ -1,6 +1,6 @@
 #pragma once
 // One row of the mission table: a stage and the localised text of its phone message.
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 class TasksClass {
  public:

@@ -1,21 +1,19 @@
 #pragma once
 // A temporary content folder that is the content root while it lives, for tests that need small
 // stand-in templates; the previous root and an empty template cache come back when it goes.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/content/Content.h"
+#include "support/TempDir.h"
 
 namespace cc::test {
 
 class TempContent {
  public:
   explicit TempContent(const std::string& prefix = "cc-content") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data())) mDir = pattern;
+    mDir = MakeTempDir(prefix);
     mSavedRoot = Content::Root();
     Content::SetRoot((mDir / "content").string());
     Content::ClearCache();

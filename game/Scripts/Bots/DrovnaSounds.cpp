@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Catalogue.h"
 
 CC_REGISTER_COMPONENT(DrovnaSounds, cc::Component) { t.Handler("_SoundKick", &DrovnaSounds::_SoundKick); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "Scripts/Catalogue.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 
 using namespace cc;

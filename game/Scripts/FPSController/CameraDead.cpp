@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/ObjectsGL.h"

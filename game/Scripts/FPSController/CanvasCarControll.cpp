@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CharacterController.h"
 #include "Scripts/Bots/Car.h"

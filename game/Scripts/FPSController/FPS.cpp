@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/Input.h"

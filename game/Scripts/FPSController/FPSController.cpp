@@ -7,7 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Random.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"

@@ -1,7 +1,7 @@
 #include "Scripts/FPSController/HandPlayer.h"
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "Scripts/Bots/Car.h"

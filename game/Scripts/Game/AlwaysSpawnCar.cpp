@@ -4,7 +4,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Random.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAreas.h"
 #include "engine/navigation/NavMeshAgent.h"

@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Game/Tasks/MissionSteps.h"
 #include "Scripts/ObjectsGL.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationSystem.h"

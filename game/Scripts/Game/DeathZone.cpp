@@ -1,6 +1,6 @@
 #include "Scripts/Game/DeathZone.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "Scripts/Catalogue.h"

@@ -1,6 +1,7 @@
 #include "Scripts/Game/DestroyObjects.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

@@ -1,7 +1,8 @@
 #include "Scripts/Game/DestroyY.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

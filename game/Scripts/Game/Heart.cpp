@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/core/Registration.h"
 #include "Scripts/ObjectsGL.h"
 
 using namespace cc;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Catalogue.h"
 
 CC_REGISTER_COMPONENT(IcoSetup, cc::Component) { t.Handler("_CLick", &IcoSetup::_CLick); }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "Scripts/Catalogue.h"

@@ -1,9 +1,10 @@
 #include "LoadingAD.h"
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "Scripts/Catalogue.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/Prefs.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/ObjectsGL.h"

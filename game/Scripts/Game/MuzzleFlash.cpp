@@ -1,6 +1,6 @@
 #include "Scripts/Game/MuzzleFlash.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 
 using namespace cc;

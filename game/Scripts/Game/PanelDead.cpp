@@ -3,11 +3,12 @@
 #include <string>
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/LoadingAD.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

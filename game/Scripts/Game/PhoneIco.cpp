@@ -1,6 +1,6 @@
 #include "Scripts/Game/PhoneIco.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "Scripts/Game/Tasks/MissionSteps.h"
 #include "Scripts/ObjectsGL.h"

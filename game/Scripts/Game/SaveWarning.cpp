@@ -1,6 +1,6 @@
 #include "SaveWarning.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/Prefs.h"
 
 using namespace cc;

@@ -5,13 +5,14 @@
 #include <cmath>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

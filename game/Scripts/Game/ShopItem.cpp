@@ -2,7 +2,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "Scripts/Catalogue.h"

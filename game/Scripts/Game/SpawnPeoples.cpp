@@ -2,7 +2,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Random.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Time.h"
 #include "Scripts/Bots/People.h"
 #include "Scripts/Catalogue.h"

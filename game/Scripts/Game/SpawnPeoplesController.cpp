@@ -4,7 +4,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Random.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Bots/People.h"
 #include "Scripts/Bots/PeopleRigidBody.h"
 #include "Scripts/Catalogue.h"

@@ -1,6 +1,6 @@
 #include "Scripts/Game/TaskCircle.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/Collider.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/Tasks/MissionSteps.h"

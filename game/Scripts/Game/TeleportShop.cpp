@@ -1,6 +1,6 @@
 #include "Scripts/Game/TeleportShop.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/CharacterController.h"
 #include "Scripts/Catalogue.h"
 

@@ -1,6 +1,6 @@
 #include "Text3Dworld.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Perevod.h"
 
 using namespace cc;

@@ -5,7 +5,7 @@
 // the catalogue entry travels with the item from the window to the hand.
 #include <cstddef>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/ObjectsGL.h"
 
 class CatalogueRef {
@@ -31,19 +31,6 @@ class CatalogueRef {
 
 /// Tools read the referenced record (null when absent) and set a reference by item ID.
 template <>
-struct cc::FieldCodec<CatalogueRef> {
-  static Json ToJson(const CatalogueRef& r) {
-    const ItemsClass* e = r.Get();
-    return e ? FieldCodec<ItemsClass>::ToJson(*e) : Json(nullptr);
-  }
-  static bool FromJson(const Json& j, CatalogueRef& r, ReadContext& ctx) {
-    if (j.is_null()) {
-      r = {};
-      return true;
-    }
-    int id = 0;
-    if (!FieldCodec<int>::FromJson(j, id, ctx)) return false;
-    r = CatalogueRef::ForID(id);
-    return true;
-  }
+struct cc::ValueTraits<CatalogueRef> {
+  static ValueType Make();
 };

@@ -1,6 +1,6 @@
 #include "Scripts/Objects/ItemKinds.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 CC_REGISTER_COMPONENT(AK12, Items) {}
 CC_REGISTER_COMPONENT(F1, Items) {}

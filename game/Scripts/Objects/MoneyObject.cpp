@@ -1,7 +1,7 @@
 #include "MoneyObject.h"
 
 #include "engine/content/Resources.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Game/Money.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Config.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/HttpProbe.h"
 #include "Scripts/Catalogue.h"
@@ -11,6 +11,7 @@
 #include "Scripts/Game/Setup.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

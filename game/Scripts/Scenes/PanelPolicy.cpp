@@ -3,9 +3,10 @@
 #include <string>
 
 #include "engine/core/Config.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/platform/AppServices.h"
 #include "Scripts/Catalogue.h"
+#include "engine/core/World.h"
 
 using namespace cc;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "Scripts/Catalogue.h"

@@ -6,7 +6,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/ProceduralFigureAnimator.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "support/TestWorld.h"
 
 namespace cc {

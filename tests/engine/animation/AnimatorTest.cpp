@@ -7,6 +7,7 @@
 #include "engine/animation/ProceduralFigureAnimator.h"
 #include "engine/content/Content.h"
 #include "support/TestWorld.h"
+#include "engine/core/Reflection.h"
 
 namespace cc {
 namespace {

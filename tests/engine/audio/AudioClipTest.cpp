@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Reflection.h"
 
 namespace cc {
 namespace {

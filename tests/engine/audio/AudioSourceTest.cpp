@@ -8,7 +8,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
+#include "engine/core/Reflection.h"
 
 namespace cc {
 namespace {

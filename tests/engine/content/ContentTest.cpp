@@ -10,6 +10,7 @@
 
 #include "engine/content/Content.h"
 #include "support/TestWorld.h"
+#include "engine/core/Reflection.h"
 
 namespace cc::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 
 namespace cc {
 namespace {

@@ -7,14 +7,15 @@
 
 #include <stdlib.h>
 
+#include "support/TempDir.h"
+
 namespace cc::test {
 
 /// A fresh folder under the system temp dir, removed with everything in it.
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-platform-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) mPath = pattern;
+    mPath = cc::test::MakeTempDir("cc-platform");
   }
   ~ScratchDir() {
     std::error_code ec;

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "engine/core/Reflection.h"
-#include "engine/core/UiDrawList.h"
-#include "engine/driver/DriverCommands.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/core/DriverCommands.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -101,7 +101,7 @@ class RenderWindow : public ::testing::Test, public WorldFixture {
     world.SetRendering(true);
   }
   void TearDown() override {
-    CurrentUiDrawList().Clear();
+    if (auto* render = world.FindSystem<RenderSystem>()) render->SetUiDrawList(nullptr);
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
 
@@ -228,8 +228,9 @@ TEST_F(RenderWindow, hidden_object_and_ui_overlay_should_follow_their_state) {
   BuildStreet();
   tower->Object().SetActive(false);
   // An opaque green UI square over the bottom-left corner.
-  CurrentUiDrawList().Clear();
-  CurrentUiDrawList().AddQuad({10, 10}, {110, 110}, {0, 0}, {1, 1}, {0.1f, 0.9f, 0.2f, 1.0f});
+  UiDrawList overlay;
+  overlay.AddQuad({10, 10}, {110, 110}, {0, 0}, {1, 1}, {0.1f, 0.9f, 0.2f, 1.0f});
+  world.GetSystem<RenderSystem>().SetUiDrawList(&overlay);
   const RgbaImage img = Render("hidden.png");
   const Rgb where = At(img, camera->WorldToScreenPoint({0, 4, 4.4f}));
   EXPECT_FALSE(where.r > where.g + 50 && where.r > where.b + 50) << "an inactive object's shape is not drawn";

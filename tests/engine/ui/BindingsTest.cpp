@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 #include "engine/core/Reflection.h"
 #include "engine/platform/KeyBindings.h"
+#include "TestKeyTable.h"
 
 namespace cc::ui::testing {
 
@@ -24,17 +25,12 @@ CC_REGISTER_COMPONENT(HandlerTarget, cc::Component) {
 
 namespace {
 
-TEST(KeyBindingTable, table_should_bindNoKeyOrPadButtonTwiceWithinAMode) {
-  const std::vector<std::string> conflicts = FindBindingConflicts(KeyBindings());
-  EXPECT_TRUE(conflicts.empty()) << conflicts.front();
-}
-
 TEST(KeyBindingTable, conflictCheck_should_reportAKeyBoundTwiceInOneModeOnly) {
   std::vector<KeyBinding> table = {
-      {"A", InputMode::OnFoot, {SDL_SCANCODE_Q}, {}, "ButtonA", {}, ""},
-      {"B", InputMode::Driving, {SDL_SCANCODE_Q}, {}, "ButtonB", {}, ""},  // other mode: fine
-      {"C", InputMode::OnFoot, {SDL_SCANCODE_Z, SDL_SCANCODE_Q}, {SDL_CONTROLLER_BUTTON_A}, "ButtonC", {}, ""},
-      {"D", InputMode::OnFoot, {}, {SDL_CONTROLLER_BUTTON_A}, "ButtonD", {}, ""},
+      {"A", "On foot", {SDL_SCANCODE_Q}, {}, "ButtonA", {}, ""},
+      {"B", "Driving", {SDL_SCANCODE_Q}, {}, "ButtonB", {}, ""},  // other mode: fine
+      {"C", "On foot", {SDL_SCANCODE_Z, SDL_SCANCODE_Q}, {SDL_CONTROLLER_BUTTON_A}, "ButtonC", {}, ""},
+      {"D", "On foot", {}, {SDL_CONTROLLER_BUTTON_A}, "ButtonD", {}, ""},
   };
   const std::vector<std::string> conflicts = FindBindingConflicts(table);
   ASSERT_EQ(conflicts.size(), 2u);
@@ -42,20 +38,20 @@ TEST(KeyBindingTable, conflictCheck_should_reportAKeyBoundTwiceInOneModeOnly) {
   EXPECT_NE(conflicts[1].find("'C' and 'D'"), std::string::npos) << conflicts[1];
 }
 
-TEST(KeyBindingTable, everyAction_should_haveATriggerADescriptionAndATarget) {
-  std::vector<std::string> actions;
-  for (const KeyBinding& b : KeyBindings()) {
-    EXPECT_FALSE(b.keys.empty() && b.pads.empty()) << b.action;
-    EXPECT_FALSE(b.description.empty()) << b.action;
-    EXPECT_TRUE(!b.button.empty() || b.moveAxis != Vec2(0) || b.action == kCaptureMouseAction ||
-                b.action == kFrameCounterAction)
-        << b.action;
-    actions.push_back(b.action);
-  }
-  std::sort(actions.begin(), actions.end());
-  EXPECT_EQ(std::adjacent_find(actions.begin(), actions.end()), actions.end()) << "action names are unique";
+TEST(KeyBindingTable, registeredNames_should_resolveToScancodesAndPadButtons_andUnknownOnesBeLeftOut) {
+  RegisterKeyBindings({{"Jump", "On foot", {"Space", "NoSuchKey", "F9"}, {"a", "nosuchpad", "dpup"}, "ButtonJump", {}, "jump"},
+                       {"Shot", "Anywhere", {"F12"}, {}, "", {}, "screenshot"}});
+  ASSERT_EQ(KeyBindings().size(), 2u);
+  const KeyBinding& jump = KeyBindings()[0];
+  EXPECT_EQ(jump.keys, (std::vector<SDL_Scancode>{SDL_SCANCODE_SPACE, SDL_SCANCODE_F9}));
+  EXPECT_EQ(jump.pads, (std::vector<SDL_GameControllerButton>{SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_DPAD_UP}));
+  EXPECT_TRUE(KeyTriggers(SDL_SCANCODE_F12, "Shot"));
+  EXPECT_FALSE(KeyTriggers(SDL_SCANCODE_F9, "Shot"));
+  EXPECT_EQ(KeysFor("Shot"), std::vector<SDL_Scancode>{SDL_SCANCODE_F12});
   const std::string md = ControlsMarkdown();
-  for (const char* key : {"W", "Space", "Escape", "Tab"}) EXPECT_NE(md.find(key), std::string::npos) << key;
+  EXPECT_NE(md.find("| on foot | jump | Space, F9 | A, d-pad up |"), std::string::npos) << md;
+  EXPECT_NE(md.find("| anywhere | screenshot | F12 |  |"), std::string::npos) << md;
+  RegisterKeyBindings(TestKeyTable());
 }
 
 TEST(KeyBindingTable, scancodeNames_should_resolveCaseInsensitively) {

@@ -1,6 +1,6 @@
 // The UI and input driver commands against objects built by code.
 #include "UiFixture.h"
-#include "engine/driver/DriverCommands.h"
+#include "engine/core/DriverCommands.h"
 #include "engine/ui/Text.h"
 
 namespace cc::ui::testing {

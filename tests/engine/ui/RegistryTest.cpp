@@ -2,7 +2,7 @@
 // its one-pass layout gives every element the rect RectTransform::PixelRect gives, and it builds
 // the draw list only in frames that render.
 #include "UiFixture.h"
-#include "engine/core/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 
 namespace cc::ui::testing {
 namespace {
@@ -100,14 +100,12 @@ TEST_F(RegistryTest, collectedRects_should_matchPixelRectOfEveryElement) {
 TEST_F(RegistryTest, drawList_should_beBuiltOnlyInFramesThatRender) {
   SceneObject& canvas = MakeCanvas();
   MakeButton("Ok", canvas, {400, 400});
-  CurrentUiDrawList().Clear();
   Step();
-  EXPECT_TRUE(CurrentUiDrawList().vertices.empty()) << "a headless frame draws nothing";
+  EXPECT_TRUE(ui().DrawList().vertices.empty()) << "a headless frame draws nothing";
   world.SetRendering(true);
   Step();
-  EXPECT_EQ(CurrentUiDrawList().vertices.size(), 4u);
+  EXPECT_EQ(ui().DrawList().vertices.size(), 4u);
   world.SetRendering(false);
-  CurrentUiDrawList().Clear();
 }
 
 }  // namespace

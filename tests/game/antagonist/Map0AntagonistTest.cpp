@@ -8,7 +8,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/ProceduralFigureAnimator.h"
 #include "engine/content/Content.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAreas.h"
 #include "engine/navigation/NavMeshAgent.h"

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 struct BotRun {
@@ -15,9 +17,8 @@ struct BotRun {
 };
 
 BotRun Autoplay(const std::string& extra, uint64_t seed) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cc-autoplay-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {};
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = cc::test::MakeTempDir("cc-autoplay");
+  if (dir.empty()) return {};
   const std::string command = std::string(CC_APP_PATH) + " --headless --autoplay --seed " + std::to_string(seed) +
                               " --data-dir " + (dir / "data").string() +
                               " --probe-url http://127.0.0.1:1/ --language English " + extra + " 2>" +

@@ -1,8 +1,4 @@
-// Every name the code reaches content by resolves to real content. Entries marked pending in the
-// catalogue belong to work not done yet and are skipped (and listed) until their flag is cleared.
-//
-// Until the scenes and templates of the game flow and the player land, the entries they own fail
-// here: that failure is this test doing its job.
+// Every name the code reaches content by resolves to real content.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,19 +104,10 @@ TEST(Catalogue, contentFiles_should_allParse) {
   EXPECT_TRUE(Scan().unreadable.empty()) << Scan().unreadable.front();
 }
 
-TEST(Catalogue, everyEntryDueNow_should_resolveToContent) {
+TEST(Catalogue, everyEntry_should_resolveToContent) {
   ASSERT_GT(Scan().files, 0) << "no content files under " << cc::Content::Root();
-  std::vector<std::string> pendingButPresent;
-  for (const Catalogue::Entry& e : Catalogue::Entries()) {
-    const bool found = Resolves(e);
-    if (e.pending) {
-      if (found) pendingButPresent.push_back(std::string(KindName(e.kind)) + " \"" + e.name + "\"");
-      continue;
-    }
-    EXPECT_TRUE(found) << KindName(e.kind) << " \"" << e.name << "\" has no content";
-  }
-  // Not a failure: a hint that the pending flag of these can be cleared.
-  for (const std::string& p : pendingButPresent) std::cout << "[ note ] pending but present: " << p << "\n";
+  for (const Catalogue::Entry& e : Catalogue::Entries())
+    EXPECT_TRUE(Resolves(e)) << KindName(e.kind) << " \"" << e.name << "\" has no content";
 }
 
 // The layer name is the one the engine's ray casts skip.

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/TempDir.h"
+
 namespace flow_test {
 namespace {
 
@@ -55,9 +57,8 @@ bool HasText(const Json& uiAnswer, const std::string& text) {
 }
 
 TEST(DriverFlowTest, playerPath_should_leadFromConsentToTheCityAndBack) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cc-flow-driver-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = cc::test::MakeTempDir("cc-flow-driver");
+  ASSERT_FALSE(dir.empty());
 
   const std::vector<Step> steps = {
       {"scene", {{"name", "Policy"}}},

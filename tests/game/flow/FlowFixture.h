@@ -22,6 +22,7 @@
 #include "Scripts/FPSController/FPSController.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "support/TempDir.h"
 
 namespace flow_test {
 
@@ -43,9 +44,8 @@ class FlowTest : public ::testing::Test {
     ResetFlowState();
     cc::AppServices::SetHeadless(true);
     cc::AudioSystem::SetHeadless(true);
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-flow-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mDir = pattern;
+    mDir = cc::test::MakeTempDir("cc-flow");
+    ASSERT_FALSE(mDir.empty());
     ASSERT_TRUE(cc::Prefs::Instance().Open(mDir / "prefs.sqlite3"));
     mWorld = std::make_unique<cc::World>();
     cc::Content::Install(*mWorld);

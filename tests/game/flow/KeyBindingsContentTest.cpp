@@ -25,40 +25,36 @@ using Json = nlohmann::json;
 // Where a content file keeps something a key must reach.
 struct Home {
   const char* file;  // "scenes/Policy" or "templates/UI/PanelSetup" (under the content folder)
-  bool pending;      // its content belongs to work not done yet: listed, not checked
 };
 
-// The object each named binding presses lives here. Pending entries are the buttons of the driving
-// controls, the door icon, the fire button, the backpack and the phone: flip them to `now` when
-// their templates land (the test prints a note once they resolve).
-constexpr bool now = false, later = true;
+// The object each named binding presses lives here.
 const std::map<std::string, Home> kButtonHomes = {
-    {"ButtonYes", {"scenes/Policy", now}},
-    {"ButtonNo", {"scenes/Policy", now}},
-    {"ButtonPlus", {"templates/UI/PanelSetup", now}},
-    {"ButtonMinus", {"templates/UI/PanelSetup", now}},
-    {"ButtonMainMenu", {"templates/UI/PanelSetup", now}},
-    {"IcoSetup", {"templates/UI/HudMap", now}},
-    {"ButtonUp", {"templates/UI/CanvasCarControll", now}},
-    {"ButtonDown", {"templates/UI/CanvasCarControll", now}},
-    {"ButtonLeft", {"templates/UI/CanvasCarControll", now}},
-    {"ButtonRight", {"templates/UI/CanvasCarControll", now}},
-    {"HandCarDoor", {"templates/UI/HandCarDoor", now}},
-    {"ShootIco", {"templates/UI/ShootIco", now}},
-    {"BackPackIco", {"scenes/Map0", now}},
-    {"PhoneIco", {"scenes/Map0", later}},
+    {"ButtonYes", {"scenes/Policy"}},
+    {"ButtonNo", {"scenes/Policy"}},
+    {"ButtonPlus", {"templates/UI/PanelSetup"}},
+    {"ButtonMinus", {"templates/UI/PanelSetup"}},
+    {"ButtonMainMenu", {"templates/UI/PanelSetup"}},
+    {"IcoSetup", {"templates/UI/HudMap"}},
+    {"ButtonUp", {"templates/UI/CanvasCarControll"}},
+    {"ButtonDown", {"templates/UI/CanvasCarControll"}},
+    {"ButtonLeft", {"templates/UI/CanvasCarControll"}},
+    {"ButtonRight", {"templates/UI/CanvasCarControll"}},
+    {"HandCarDoor", {"templates/UI/HandCarDoor"}},
+    {"ShootIco", {"templates/UI/ShootIco"}},
+    {"BackPackIco", {"scenes/Map0"}},
+    {"PhoneIco", {"scenes/Map0"}},
 };
 
 // Screens whose one obvious answer Enter and Space give, and screens that Escape closes.
 const std::vector<Home> kDefaultHomes = {
-    {"scenes/Policy", now},          {"scenes/Main", now},          {"scenes/Task", now},
-    {"templates/UI/PanelDead", now}, {"templates/UI/PanelSetup", now}, {"templates/UI/PanelWin", now},
+    {"scenes/Policy"},          {"scenes/Main"},          {"scenes/Task"},
+    {"templates/UI/PanelDead"}, {"templates/UI/PanelSetup"}, {"templates/UI/PanelWin"},
 };
 const std::vector<Home> kCancelHomes = {
-    {"templates/UI/PanelSetup", now},
-    {"templates/UI/Message", now},
-    {"templates/UI/MessagePhone", now},
-    {"templates/UI/BackPack", now},
+    {"templates/UI/PanelSetup"},
+    {"templates/UI/Message"},
+    {"templates/UI/MessagePhone"},
+    {"templates/UI/BackPack"},
 };
 
 std::optional<Json> Load(const std::string& file) {
@@ -108,22 +104,37 @@ int CountButtonsWith(const std::string& file, const char* flag) {
   return n;
 }
 
+TEST(KeyBindingTable, table_should_bindNoKeyOrPadButtonTwiceWithinAMode) {
+  const std::vector<std::string> conflicts = cc::FindBindingConflicts(cc::KeyBindings());
+  EXPECT_TRUE(conflicts.empty()) << conflicts.front();
+}
+
+TEST(KeyBindingTable, everyAction_should_haveATriggerADescriptionAndATarget) {
+  const std::set<std::string> engineActions = {cc::kCaptureMouseAction, cc::kAutoplayAction, cc::kFullscreenAction,
+                                               cc::kScreenshotAction, cc::kFrameCounterAction};
+  std::set<std::string> actions;
+  for (const cc::KeyBinding& b : cc::KeyBindings()) {
+    EXPECT_FALSE(b.keys.empty() && b.pads.empty()) << b.action;
+    EXPECT_FALSE(b.description.empty()) << b.action;
+    EXPECT_TRUE(!b.button.empty() || b.moveAxis != cc::Vec2(0) || engineActions.count(b.action)) << b.action;
+    EXPECT_TRUE(actions.insert(b.action).second) << "action names are unique: " << b.action;
+  }
+  for (const char* a : {cc::kAutoplayAction, cc::kFullscreenAction, cc::kScreenshotAction})
+    EXPECT_TRUE(actions.count(a)) << a << " is in the table";
+  EXPECT_TRUE(cc::KeyTriggers(SDL_SCANCODE_F9, cc::kAutoplayAction));
+  EXPECT_TRUE(cc::KeyTriggers(SDL_SCANCODE_F11, cc::kFullscreenAction));
+  EXPECT_TRUE(cc::KeyTriggers(SDL_SCANCODE_F12, cc::kScreenshotAction));
+}
+
 TEST(KeyBindingTargets, everyNamedButton_should_existWhereItActs) {
-  std::vector<std::string> pendingButPresent;
   for (const cc::KeyBinding& b : cc::KeyBindings()) {
     if (b.button.empty() || b.button == cc::kDefaultButton || b.button == cc::kCancelButton) continue;
     const auto home = kButtonHomes.find(b.button);
     ASSERT_NE(home, kButtonHomes.end()) << "binding '" << b.action << "' names '" << b.button
                                         << "': add where that button lives to kButtonHomes";
-    const bool found = HasButtonNamed(home->second.file, b.button);
-    if (home->second.pending) {
-      if (found) pendingButPresent.push_back(b.button + " in " + home->second.file);
-      continue;
-    }
-    EXPECT_TRUE(found) << "binding '" << b.action << "': no button named '" << b.button << "' in "
+    EXPECT_TRUE(HasButtonNamed(home->second.file, b.button)) << "binding '" << b.action << "': no button named '" << b.button << "' in "
                        << home->second.file << ".json";
   }
-  for (const std::string& p : pendingButPresent) std::cout << "[ note ] pending but present: " << p << "\n";
 }
 
 TEST(KeyBindingTargets, screens_should_markOneDefaultAndOneCancelButton) {
@@ -133,7 +144,6 @@ TEST(KeyBindingTargets, screens_should_markOneDefaultAndOneCancelButton) {
   };
   for (const Role& role : {Role{&kDefaultHomes, "defaultButton"}, Role{&kCancelHomes, "cancelButton"}}) {
     for (const Home& h : *role.homes) {
-      if (h.pending) continue;
       EXPECT_EQ(CountButtonsWith(h.file, role.flag), 1) << h.file << ": " << role.flag;
     }
   }

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Paths.h"
 #include "PlayerFixture.h"
+#include "support/TempDir.h"
 
 namespace player_test {
 
@@ -21,9 +22,8 @@ class Map0World {
   static bool Load(int frames) {
     cc::AudioSystem::SetHeadless(true);
     ResetPlayerGlobals();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-map0-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    sDir = pattern;
+    sDir = cc::test::MakeTempDir("cc-map0");
+    if (sDir.empty()) return false;
     cc::Paths::SetDataDirOverride(sDir);  // the navmesh cache goes here
     cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
     cc::Content::ClearCache();

@@ -10,6 +10,7 @@
 #include "engine/platform/Prefs.h"
 #include "Scripts/ObjectsGL.h"
 #include "Scripts/Perevod.h"
+#include "support/TempDir.h"
 
 namespace registry_test {
 
@@ -42,9 +43,8 @@ class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRegistry();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-registry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mDir = pattern;
+    mDir = cc::test::MakeTempDir("cc-registry");
+    ASSERT_FALSE(mDir.empty());
     ASSERT_TRUE(cc::Prefs::Instance().Open(mDir / "prefs.sqlite3"));
   }
   void TearDown() override {

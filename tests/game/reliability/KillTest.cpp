@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/TempDir.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -164,9 +166,8 @@ TEST(KillTest, killedWhileSaving_should_keepEveryAcknowledgedWriteAndAWholeStore
   signal(SIGPIPE, SIG_IGN);
   const uint64_t kills = EnvNumber("CC_KILL_COUNT", 6);
   const uint64_t seed = EnvNumber("CC_KILL_SEED", 17);
-  std::string pattern = (std::filesystem::temp_directory_path() / "cc-kill-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = cc::test::MakeTempDir("cc-kill");
+  ASSERT_FALSE(dir.empty());
   const std::filesystem::path file = dir / "prefs.sqlite3";
   std::mt19937_64 random(seed);
   std::map<std::string, Json> acknowledged;  // the last durable answer per key

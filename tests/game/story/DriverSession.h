@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/DriverProcess.h"
+#include "support/TempDir.h"
 
 namespace story_test {
 
@@ -64,8 +65,7 @@ class DriverSession {
 
  private:
   static std::filesystem::path MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-story-driver-XXXXXX").string();
-    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    return cc::test::MakeTempDir("cc-story-driver");
   }
 
   std::filesystem::path mDir;   // the application's data folder and its log; empty when none could be made

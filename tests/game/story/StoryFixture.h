@@ -17,6 +17,7 @@
 #include "Scripts/Game/Message.h"
 #include "Scripts/Game/PhoneIco.h"
 #include "Scripts/ObjectsGL.h"
+#include "support/TempDir.h"
 
 namespace story_test {
 
@@ -38,9 +39,8 @@ class OverlayContent {
   explicit OverlayContent(const std::vector<std::pair<std::string, std::string>>& templates) {
     namespace fs = std::filesystem;
     mSavedRoot = cc::Content::Root();
-    std::string pattern = (fs::temp_directory_path() / "cc-story-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    mDir = pattern;
+    mDir = cc::test::MakeTempDir("cc-story");
+    if (mDir.empty()) return;
     const fs::path real = mSavedRoot;
     for (const auto& [path, json] : templates) {
       const fs::path file = mDir / "templates" / (path + ".json");

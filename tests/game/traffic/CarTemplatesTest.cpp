@@ -105,7 +105,7 @@ TEST_F(TrafficContentTest, drivingControlsAndDoorIcon_should_offerTheButtonsTheB
   EXPECT_NE(door->GetComponent<HandCarDoor>(), nullptr);
   int driving = 0;
   for (const cc::KeyBinding& b : cc::KeyBindings()) {
-    if (b.mode != cc::InputMode::Driving || b.button == "ButtonSetup") continue;
+    if (b.mode != "Driving" || b.button == "ButtonSetup") continue;
     ++driving;
     SCOPED_TRACE(b.action);
     cc::SceneObject* o = b.button == "HandCarDoor" ? door : nullptr;

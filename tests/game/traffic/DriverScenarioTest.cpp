@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/DriverProcess.h"
+#include "support/TempDir.h"
 
 namespace traffic_test {
 namespace {
@@ -48,9 +49,8 @@ float DeltaAngle(float from, float to) {
 }
 
 TEST(DriverScenario, walkToAParkedCarDriveItHundredMetresDownTheStreetAndGetOut) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cc-traffic-driver-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = cc::test::MakeTempDir("cc-traffic-driver");
+  ASSERT_FALSE(dir.empty());
   {
     Driver d(dir);
     ASSERT_TRUE(d.Running());

@@ -1,6 +1,6 @@
 #include "Scripts/Game/TaskSort/TaskSort1.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "engine/physics/Collider.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Catalogue.h"

@@ -1,6 +1,6 @@
 #include "Scripts/Game/Tasks/TaskUpdate1.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Game/Tasks/MissionSteps.h"
 #include "Scripts/ObjectsGL.h"
 

@@ -1,6 +1,6 @@
 #include "Scripts/Game/Tasks/TaskUpdate3.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Registration.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/CanvasCarControll.h"

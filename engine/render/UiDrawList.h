@@ -1,6 +1,7 @@
 #pragma once
-/// The 2D geometry of one frame's UI, built by the UI layer and drawn by the renderer on top of the
-/// 3D view. Coordinates are window pixels with the origin at the bottom-left.
+/// The 2D geometry of one frame's UI: the UI system owns and fills one and hands it to the renderer
+/// (RenderSystem::SetUiDrawList), which draws it on top of the 3D view. Coordinates are window
+/// pixels with the origin at the bottom-left.
 #include <cstdint>
 #include <vector>
 
@@ -48,8 +49,5 @@ class UiDrawList {
   std::vector<uint32_t> indices;
   std::vector<UiDrawCommand> commands;
 };
-
-/// The UI layer's output for the frame being rendered (filled by the UI system, read by the renderer).
-UiDrawList& CurrentUiDrawList();
 
 }  // namespace cc
