@@ -284,10 +284,10 @@ Json ValueToJson(const ValueType& type, const void* value) {
     }
     case K::Real: return type.readReal(value);
     case K::String: return *static_cast<const std::string*>(value);
-    case K::Vec2: return detail::WriteVec(&static_cast<const Vec2*>(value)->x, 2);
-    case K::Vec3: return detail::WriteVec(&static_cast<const Vec3*>(value)->x, 3);
-    case K::Vec4: return detail::WriteVec(&static_cast<const Vec4*>(value)->x, 4);
-    case K::Quat: {
+    case K::Vec2Value: return detail::WriteVec(&static_cast<const Vec2*>(value)->x, 2);
+    case K::Vec3Value: return detail::WriteVec(&static_cast<const Vec3*>(value)->x, 3);
+    case K::Vec4Value: return detail::WriteVec(&static_cast<const Vec4*>(value)->x, 4);
+    case K::QuatValue: {
       const Vec3 e = EulerFromQuat(*static_cast<const Quat*>(value));
       return detail::WriteVec(&e.x, 3);
     }
@@ -304,7 +304,7 @@ Json ValueToJson(const ValueType& type, const void* value) {
       for (const auto& f : type.recordFields()) o[f.name] = ValueToJson(*f.type, f.address(const_cast<void*>(value)));
       return o;
     }
-    case K::ObjectRef: {
+    case K::ObjectRefValue: {
       const SceneObject* o = static_cast<const Ref<SceneObject>*>(value)->Get();
       return o ? Json(o->Id().Packed()) : Json(nullptr);
     }
@@ -355,10 +355,10 @@ bool ValueFromJson(const ValueType& type, const Json& j, void* value, ReadContex
       ctx.Error("expected a string, got " + j.dump());
       return false;
     }
-    case K::Vec2: return detail::ReadVec(j, &static_cast<Vec2*>(value)->x, 2, ctx);
-    case K::Vec3: return detail::ReadVec(j, &static_cast<Vec3*>(value)->x, 3, ctx);
-    case K::Vec4: return detail::ReadVec(j, &static_cast<Vec4*>(value)->x, 4, ctx);
-    case K::Quat: {
+    case K::Vec2Value: return detail::ReadVec(j, &static_cast<Vec2*>(value)->x, 2, ctx);
+    case K::Vec3Value: return detail::ReadVec(j, &static_cast<Vec3*>(value)->x, 3, ctx);
+    case K::Vec4Value: return detail::ReadVec(j, &static_cast<Vec4*>(value)->x, 4, ctx);
+    case K::QuatValue: {
       Vec3 e{0};
       if (!detail::ReadVec(j, &e.x, 3, ctx)) return false;
       *static_cast<Quat*>(value) = QuatFromEuler(e);
@@ -391,7 +391,7 @@ bool ValueFromJson(const ValueType& type, const Json& j, void* value, ReadContex
       }
       return ok;
     }
-    case K::ObjectRef:
+    case K::ObjectRefValue:
     case K::ComponentRef: return ReadReference(type, j, value, ctx);
     case K::Custom: return type.fromJson(j, value, ctx);
   }

@@ -37,8 +37,8 @@ struct RecordField;
 /// functions take the address of a value of that type.
 struct ValueType {
   enum class Kind : uint8_t {
-    Bool, Integer, Real, String, Vec2, Vec3, Vec4, Quat,
-    List, Optional, Record, ObjectRef, ComponentRef, Custom
+    Bool, Integer, Real, String, Vec2Value, Vec3Value, Vec4Value, QuatValue,
+    List, Optional, Record, ObjectRefValue, ComponentRef, Custom
   };
   Kind kind = Kind::Custom;
 
@@ -179,20 +179,20 @@ struct ValueTraits<std::string> {
 };
 template <>
 struct ValueTraits<Vec2> {
-  static ValueType Make() { return {.kind = ValueType::Kind::Vec2}; }
+  static ValueType Make() { return {.kind = ValueType::Kind::Vec2Value}; }
 };
 template <>
 struct ValueTraits<Vec3> {
-  static ValueType Make() { return {.kind = ValueType::Kind::Vec3}; }
+  static ValueType Make() { return {.kind = ValueType::Kind::Vec3Value}; }
 };
 template <>
 struct ValueTraits<Vec4> {
-  static ValueType Make() { return {.kind = ValueType::Kind::Vec4}; }
+  static ValueType Make() { return {.kind = ValueType::Kind::Vec4Value}; }
 };
 /// Rotations read and write as Euler angles in degrees.
 template <>
 struct ValueTraits<Quat> {
-  static ValueType Make() { return {.kind = ValueType::Kind::Quat}; }
+  static ValueType Make() { return {.kind = ValueType::Kind::QuatValue}; }
 };
 
 template <class T>
@@ -239,7 +239,7 @@ struct ValueTraits<R, std::enable_if_t<IsRecord<R>::value>> {
 /// the driver writes an id.
 template <>
 struct ValueTraits<Ref<SceneObject>> {
-  static ValueType Make() { return {.kind = ValueType::Kind::ObjectRef}; }
+  static ValueType Make() { return {.kind = ValueType::Kind::ObjectRefValue}; }
 };
 
 /// Component references are written like object references and bind to the object's component of

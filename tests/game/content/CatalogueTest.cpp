@@ -36,6 +36,14 @@ void Collect(const Json& j, ContentNames& out) {
         if (key == "type") out.types.insert(s);
         out.strings.insert(s);
       }
+      // The physics layer table (content/physics.json) names layers that code gives objects.
+      if (key == "layerCollisions" && value.is_object()) {
+        for (const auto& [layer, meets] : value.items()) {
+          out.layers.insert(layer);
+          for (const Json& m : meets)
+            if (m.is_string()) out.layers.insert(m.get<std::string>());
+        }
+      }
       Collect(value, out);
     }
   } else if (j.is_array()) {

@@ -43,7 +43,7 @@ constexpr PreparedStage kStages[] = {
     {1, 900, "0:1;", 12},     // one delivery short of the money
     {2, 1000, "0:1;", 3},     // the shopping
     {3, 800, "0:1;1:2;4:2;", 12},
-    {4, 800, "0:1;1:1;4:2;", 5},
+    {4, 800, "0:1;1:1;4:2;", 12},
     {5, 800, "0:1;1:1;", 12},  // the story is over: the bot ends at once
 };
 
