@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 
-.PHONY: play test build deps bench clean
+.PHONY: play test build deps bench clean web serve-web
 
 deps:
 	@scripts/bootstrap.sh
@@ -28,6 +28,22 @@ test: build $(ASAN_DIR)/build.ninja
 
 bench: build
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The browser build: emscripten and the third-party libraries from Debian's sources (built once per
+# version), then the game as closedcity.js/.wasm/.data beside index.html in build/web/.
+WEB_DIR := build/web
+WEB_JOBS ?= 4
+WEB_PORT ?= 8080
+
+web:
+	@scripts/bootstrap-web.sh
+	JOBS=$(WEB_JOBS) scripts/build-web-deps.sh
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCC_WEB=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB_DIR) -j $(WEB_JOBS)
+
+serve-web:
+	@test -f $(WEB_DIR)/index.html || { echo "no $(WEB_DIR)/index.html: run make web first" >&2; exit 1; }
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
 
 clean:
 	rm -rf build
