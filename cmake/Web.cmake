@@ -93,6 +93,13 @@ if(CC_WEB_MISSING)
 endif()
 
 set(CC_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content")
+# clang finds private fields that are never read, which the desktop compiler (GCC) does not check:
+# reported, not fatal, so they do not stop the web build while the desktop one passes.
+add_compile_options(-Wno-error=unused-private-field)
+# The coroutine header stand-in (web-compat/coroutine) is the Coroutines TS one, which clang 14 flags.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# Standard headers the toolchain's library lacks (see the files there).
+include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/cmake/web-compat")
 
 # As on desktop: static libraries linked whole so their self-registering types are kept.
 function(cc_link_whole target)

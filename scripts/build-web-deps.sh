@@ -44,16 +44,19 @@ for entry in "${LIBS[@]}"; do
   fi
 done
 
-start=$(date +%s)
-make --no-print-directory -f "${ROOT}/scripts/web-deps.mk" -j "${JOBS}" OUT="${OUT}" "${vars[@]}"
-echo "build-web-deps: done in $(( $(date +%s) - start )) s" >&2
-
+mkdir -p "${OUT}"
 {
-  echo "# Written by scripts/build-web-deps.sh: install prefixes of the web libraries."
+  echo "# Written by scripts/build-web-deps.sh: install prefixes of the web libraries (built when"
+  echo "# their folder holds .built)."
   echo "set(CC_WEB_PREFIXES"
   for p in "${prefixes[@]}"; do echo "  \"${p}\""; done
   echo ")"
 } > "${OUT}/prefixes.cmake"
+
+start=$(date +%s)
+make --no-print-directory -f "${ROOT}/scripts/web-deps.mk" -j "${JOBS}" OUT="${OUT}" "${vars[@]}"
+echo "build-web-deps: done in $(( $(date +%s) - start )) s" >&2
+
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "build-web-deps: no sources for: ${missing[*]} (scripts/bootstrap-web.sh could not fetch them)" >&2
