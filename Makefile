@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 SANITIZERS := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test test-quick check build deps bench package clean
+.PHONY: play test test-quick check build deps bench package clean web serve-web
 
 deps:
 	@scripts/bootstrap.sh
@@ -43,6 +43,22 @@ test-quick: build
 
 bench: build
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The browser build: emscripten and the third-party libraries from Debian's sources (built once per
+# version), then the game as closedcity.js/.wasm/.data beside index.html in build/web/.
+WEB_DIR := build/web
+WEB_JOBS ?= 4
+WEB_PORT ?= 8080
+
+web:
+	@scripts/bootstrap-web.sh
+	JOBS=$(WEB_JOBS) scripts/build-web-deps.sh
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCC_WEB=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB_DIR) -j $(WEB_JOBS)
+
+serve-web:
+	@test -f $(WEB_DIR)/index.html || { echo "no $(WEB_DIR)/index.html: run make web first" >&2; exit 1; }
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
 
 clean:
 	rm -rf build

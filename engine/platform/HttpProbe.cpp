@@ -1,5 +1,8 @@
 #include "engine/platform/HttpProbe.h"
 
+// The web build probes with the browser's fetch (HttpProbeWeb.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -142,3 +145,5 @@ void HttpProbe::ReleaseHandles() {
 }
 
 }  // namespace cc
+
+#endif  // __EMSCRIPTEN__

@@ -57,8 +57,12 @@ class HttpProbe {
   void Finish(bool transportError, bool timedOut, long status, std::string message);
   void ReleaseHandles();
 
+#ifdef __EMSCRIPTEN__
+  int mFetchId = 0;  ///< the browser's request while Running, 0 otherwise
+#else
   void* mMulti = nullptr;  ///< CURLM*, owned, created on first Start
   void* mEasy = nullptr;   ///< CURL*, owned while Running
+#endif
   HttpProbeState mState = HttpProbeState::Idle;
   bool mTransportError = false;
   bool mTimedOut = false;

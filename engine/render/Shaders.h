@@ -1,5 +1,13 @@
 #pragma once
-/// GLSL sources of the renderer (OpenGL 3.3 core). Internal to engine/render.
+/// GLSL sources of the renderer (OpenGL 3.3 core; GLSL ES 3.00 for WebGL2 in the web build, the
+/// same sources under another version line). Internal to engine/render.
+
+#ifdef __EMSCRIPTEN__
+#define CC_GLSL_VERSION \
+  "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;"
+#else
+#define CC_GLSL_VERSION "#version 330 core"
+#endif
 
 namespace cc::shaders {
 
@@ -7,7 +15,7 @@ namespace cc::shaders {
 // level's switches after the version line: FAST_NORMALS (normal matrix from the column lengths,
 // exact without shear), SHADOW_TAPS (0: no shadows, 4 or 12 filter taps) and DETAIL (surface noise
 // and highlights).
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+inline constexpr const char* kMeshVertex = CC_GLSL_VERSION R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
@@ -38,7 +46,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+inline constexpr const char* kMeshFragment = CC_GLSL_VERSION R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vColor;
@@ -127,7 +135,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowVertex = R"(#version 330 core
+inline constexpr const char* kShadowVertex = CC_GLSL_VERSION R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
@@ -137,12 +145,12 @@ uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
 )";
 
-inline constexpr const char* kShadowFragment = R"(#version 330 core
+inline constexpr const char* kShadowFragment = CC_GLSL_VERSION R"(
 void main() {}
 )";
 
 // Full-screen sky gradient with a sun glow, drawn at the far plane.
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+inline constexpr const char* kSkyVertex = CC_GLSL_VERSION R"(
 out vec2 vNdc;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
@@ -151,7 +159,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
+inline constexpr const char* kSkyFragment = CC_GLSL_VERSION R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
@@ -174,7 +182,7 @@ void main() {
 )";
 
 // 2D UI and world text: R8 images are alpha masks, RGBA8 images are colour.
-inline constexpr const char* kUiVertex = R"(#version 330 core
+inline constexpr const char* kUiVertex = CC_GLSL_VERSION R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -188,7 +196,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
+inline constexpr const char* kUiFragment = CC_GLSL_VERSION R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -201,7 +209,7 @@ void main() {
 )";
 
 // The world view drawn at a smaller size, stretched over the window with linear filtering.
-inline constexpr const char* kUpscaleVertex = R"(#version 330 core
+inline constexpr const char* kUpscaleVertex = CC_GLSL_VERSION R"(
 out vec2 vUv;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
@@ -210,7 +218,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUpscaleFragment = R"(#version 330 core
+inline constexpr const char* kUpscaleFragment = CC_GLSL_VERSION R"(
 in vec2 vUv;
 uniform sampler2D uTex;
 out vec4 fragColor;
@@ -218,7 +226,7 @@ void main() { fragColor = vec4(texture(uTex, vUv).rgb, 1.0); }
 )";
 
 // Glyph quads in the world: positions in world space, same colour rules as the UI.
-inline constexpr const char* kLabelVertex = R"(#version 330 core
+inline constexpr const char* kLabelVertex = CC_GLSL_VERSION R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
