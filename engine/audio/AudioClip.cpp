@@ -473,6 +473,26 @@ std::vector<float> Click() {
   return FinishOneShot(std::move(s), 0.5f);
 }
 
+std::vector<float> Pickup() {
+  // Two quick rising notes with a soft body under them: "got it", shorter and brighter than the bag.
+  const float starts[] = {0.0f, 0.07f};
+  const float freqs[] = {880.0f, 1320.0f};
+  std::vector<float> s(SampleCount(0.25f));
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float t = TimeOf(int(i));
+    float v = 0.0f;
+    for (int k = 0; k < 2; ++k) {
+      const float d = t - starts[k];
+      if (d < 0.0f) continue;
+      // A slight upward glide inside each note makes it read as "up", into the bag.
+      const float phase = kTwoPi * freqs[k] * (d + 2.0f * d * d);
+      v += (std::sin(phase) + 0.25f * std::sin(2.0f * phase)) * Hit(d, 0.003f, 0.05f);
+    }
+    s[i] = v;
+  }
+  return FinishOneShot(std::move(s), 0.6f);
+}
+
 std::vector<float> Heartbeat() {
   // One lub-dub: two soft, low thumps.
   std::vector<float> s(SampleCount(0.5f));
@@ -512,6 +532,7 @@ const Recipe kRecipes[] = {
     {"explosion", &Explosion, false, 2.2f},
     {"click", &Click, false, 0.06f},
     {"heartbeat", &Heartbeat, false, 0.5f},
+    {"pickup", &Pickup, false, 0.25f},
 };
 
 const Recipe* FindRecipe(std::string_view name) {

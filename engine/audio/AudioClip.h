@@ -24,7 +24,8 @@ struct AudioClip {
 /// The named clips. Built-in names: "gunshot", "footstep1", "footstep2", "engine" (loop), "coins",
 /// "bag", "eating", "death", "horror" (music loop), "kick", "chase" (music with a loud start),
 /// "ambience", "ambienceWind", "ambienceTraffic" (loops of different lengths, layered), "hornFar",
-/// "sirenFar" (the city's random one-shots), "explosion", "click", "heartbeat".
+/// "sirenFar" (the city's random one-shots), "explosion", "click", "heartbeat",
+/// "pickup" (an item taken or bought).
 /// Main thread only.
 class AudioClips {
  public:

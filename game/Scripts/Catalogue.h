@@ -43,6 +43,7 @@
   X(SoundShoot, "Sounds/shoot00")                                                                                       \
   X(SoundBag, "Sounds/Bag")                                                                                             \
   X(SoundCoins, "Sounds/Coins")                                                                                         \
+  X(SoundPickup, "Sounds/Pickup")  /* an item taken or bought */                                                        \
   X(SoundEating, "Sounds/Eating")                                                                                       \
   X(SoundDeath, "Sounds/Death")                                                                                         \
   X(SoundHorrorSee, "Sounds/HorrorSee")                                                                                 \

@@ -52,6 +52,7 @@ void ShopItem::_Click() {
   if (Money* label = ObjectsGL::_MoneyScript.Get()) label->UpdateMoney();
   Instantiate(item, point->GetTransform().Position());
   Instantiate(std::string(Catalogue::Templates::SoundCoins));
+  Instantiate(std::string(Catalogue::Templates::SoundPickup));
   // The purchase answers an earlier "not enough money": that popup goes.
   if (kNotEnoughMoneyText < Perevod::_T.size()) {
     for (Message* popup : GetWorld().FindObjectsOfType<Message>()) {

@@ -52,6 +52,6 @@ void Items::_Click() {
   Object().SetActive(false);
   cc::Destroy(&Object());
   BackPackStore::_SaveBackPack();
-  Instantiate(std::string(Catalogue::Templates::SoundBag));
+  Instantiate(std::string(Catalogue::Templates::SoundPickup));
   if (const ItemsClass* known = ObjectsGL::FindItem(_ID)) PickupFly::Launch(known->Prefab);
 }

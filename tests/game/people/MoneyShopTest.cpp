@@ -164,6 +164,7 @@ TEST_F(MoneyTest, counter_should_showItsPriceAndSellForTheExactAmount) {
   ASSERT_EQ(Count("TestItem"), 1);
   EXPECT_EQ(world.FindByName("TestItem", true)->GetTransform().Position(), Vec3(0.0f, 0.0f, 1.5f));
   EXPECT_EQ(Count("SoundCoins"), 1);
+  EXPECT_EQ(Count("SoundPickup"), 1);
 }
 
 TEST_F(MoneyTest, twoPurchases_should_leaveTwoItemsAtTheSpawnPoint) {
@@ -198,6 +199,7 @@ TEST_F(MoneyTest, counterWithoutEnoughMoney_should_sayTextTwoAndChangeNothing) {
   EXPECT_EQ(ObjectsGL::_Money, 149);
   EXPECT_EQ(Count("TestItem"), 0);
   EXPECT_EQ(Count("SoundCoins"), 0);
+  EXPECT_EQ(Count("SoundPickup"), 0);
 }
 
 // Money found after a "not enough money": the purchase that follows closes that popup, not others.
@@ -234,6 +236,7 @@ TEST_F(MoneyTest, counterOfAMissingItem_should_keepTheMoney) {
   Step();
   EXPECT_EQ(ObjectsGL::_Money, 50);
   EXPECT_EQ(Count("SoundCoins"), 0);
+  EXPECT_EQ(Count("SoundPickup"), 0);
 }
 
 TEST_F(MoneyTest, pickupNearTheLimit_should_holdTheMoneyAtTheLargestAmount) {

@@ -73,6 +73,7 @@ class PeopleTest : public ::testing::Test {
     content.WriteTemplate("Sounds/shoot00", R"({"name": "SoundShoot"})");
     content.WriteTemplate("Sounds/Bag", R"({"name": "SoundBag"})");
     content.WriteTemplate("Sounds/Coins", R"({"name": "SoundCoins"})");
+    content.WriteTemplate("Sounds/Pickup", R"({"name": "SoundPickup"})");
     content.WriteTemplate("FX/MuzzleFlash", R"({"name": "MuzzleFlash"})");
     content.WriteTemplate("UI/Message", R"({"name": "Message"})");
 

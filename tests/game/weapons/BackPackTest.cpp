@@ -34,7 +34,9 @@ TEST_P(PickUp, tap_should_addTheUnitsAndSaveAtOnce) {
   EXPECT_EQ(Saved(), GetParam().after);
   Step();
   EXPECT_EQ(world.Find(id), nullptr) << "picked up for good";
-  EXPECT_EQ(CountLive("SoundBag"), 1);
+  // The item has its own short sound, not the bag's.
+  EXPECT_EQ(CountLive("SoundPickup"), 1);
+  EXPECT_EQ(CountLive("SoundBag"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PickUp,

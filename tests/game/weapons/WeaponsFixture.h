@@ -41,7 +41,7 @@ class WeaponsTest : public player_test::PlayerTest {
     PlayerTest::SetUp();
     registry_test::ResetRegistry();
     for (const char* t : {"UI/BackPack", "UI/BackPackItem", "UI/ShootIco", "UI/Message", "Objects/GrenadeDrop",
-                          "FX/GrenadeExplosionFire", "FX/FXshoot", "Sounds/Bag", "Sounds/Eating", "Sounds/shoot00"}) {
+                          "FX/GrenadeExplosionFire", "FX/FXshoot", "Sounds/Bag", "Sounds/Pickup", "Sounds/Eating", "Sounds/shoot00"}) {
       CopyTemplate(t);
     }
     for (std::string_view prefab : Catalogue::Templates::ItemPrefabs) CopyTemplate(Catalogue::Templates::Item(prefab));
