@@ -736,7 +736,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
 // ---- public ----
 
-PhysicsWorld::PhysicsWorld(World& world) : mWorld(world), mImpl(std::make_unique<Impl>(mSettings)) {
+PhysicsWorld::PhysicsWorld(World& /*world*/) : mImpl(std::make_unique<Impl>(mSettings)) {
   LoadLayerTable(Content::Root() + "/physics.json", mSettings);
 }
 

@@ -140,7 +140,6 @@ class PhysicsWorld : public EngineSystem {
   struct Impl;
 
  private:
-  World& mWorld;
   PhysicsSettings mSettings;
   std::unique_ptr<Impl> mImpl;
   std::function<void(const RayRecord&)> mRayObserver;
