@@ -37,18 +37,18 @@ std::string PadLabel(SDL_GameControllerButton p) {
 
 }  // namespace
 
-bool RegisterKeyBindings(const std::vector<KeyBindingSpec>& table) {
+bool RegisterKeyBindings(const std::vector<KeyBindingRow>& table) {
   std::vector<KeyBinding> out;
-  for (const KeyBindingSpec& spec : table) {
-    KeyBinding b{spec.action, spec.mode, {}, {}, spec.button, spec.moveAxis, spec.description};
-    for (const std::string& k : spec.keys) {
+  for (const KeyBindingRow& row : table) {
+    KeyBinding b{row.action, row.mode, {}, {}, row.button, row.moveAxis, row.description};
+    for (const std::string& k : row.keys) {
       const SDL_Scancode code = ScancodeFromName(k);
-      if (code == SDL_SCANCODE_UNKNOWN) LogError("key table: '" + spec.action + "' names no key '" + k + "'");
+      if (code == SDL_SCANCODE_UNKNOWN) LogError("key table: '" + row.action + "' names no key '" + k + "'");
       else b.keys.push_back(code);
     }
-    for (const std::string& p : spec.pads) {
+    for (const std::string& p : row.pads) {
       const SDL_GameControllerButton pad = SDL_GameControllerGetButtonFromString(p.c_str());
-      if (pad == SDL_CONTROLLER_BUTTON_INVALID) LogError("key table: '" + spec.action + "' names no pad button '" + p + "'");
+      if (pad == SDL_CONTROLLER_BUTTON_INVALID) LogError("key table: '" + row.action + "' names no pad button '" + p + "'");
       else b.pads.push_back(pad);
     }
     out.push_back(std::move(b));

@@ -29,7 +29,7 @@ struct KeyBinding {
 
 /// A binding as the game writes it: keys by SDL's scancode names ("W", "Space", "Escape", "F9"),
 /// pad buttons by SDL's controller button names ("a", "leftshoulder", "dpup").
-struct KeyBindingSpec {
+struct KeyBindingRow {
   std::string action;
   std::string mode;
   std::vector<std::string> keys;
@@ -53,7 +53,7 @@ inline constexpr const char* kFrameCounterAction = "FrameCounter";  ///< The gam
 
 /// Replaces the table with `table`, in priority order. Unknown key or pad names are reported (one
 /// message each) and left out. Returns true, for use in a static initialiser.
-bool RegisterKeyBindings(const std::vector<KeyBindingSpec>& table);
+bool RegisterKeyBindings(const std::vector<KeyBindingRow>& table);
 
 /// The registered table, in priority order (empty until the game registers one).
 const std::vector<KeyBinding>& KeyBindings();

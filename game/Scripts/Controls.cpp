@@ -6,10 +6,10 @@
 
 namespace {
 
-using cc::KeyBindingSpec;
+using cc::KeyBindingRow;
 
-const std::vector<KeyBindingSpec>& Table() {
-  static const std::vector<KeyBindingSpec> table = {
+const std::vector<KeyBindingRow>& Table() {
+  static const std::vector<KeyBindingRow> table = {
       // Panels, popups and menus: their buttons exist only while they are shown. The content marks
       // each screen's default button (start, yes, try again, continue) and cancel button.
       {"Close", "Menu", {"Escape"}, {"b"}, cc::kCancelButton, {}, "close the popup or panel"},

@@ -4,8 +4,8 @@
 
 namespace cc::ui::testing {
 
-const std::vector<KeyBindingSpec>& TestKeyTable() {
-  static const std::vector<KeyBindingSpec> table = {
+const std::vector<KeyBindingRow>& TestKeyTable() {
+  static const std::vector<KeyBindingRow> table = {
       {"Close", "Menu", {"Escape"}, {"b"}, kCancelButton, {}, "close"},
       {"Confirm", "Menu", {"Return", "Space"}, {"a"}, kDefaultButton, {}, "confirm"},
       {"Accelerate", "Driving", {"W", "Up"}, {"a"}, "ButtonUp", {}, "accelerate"},

@@ -6,6 +6,6 @@
 
 namespace cc::ui::testing {
 
-const std::vector<KeyBindingSpec>& TestKeyTable();
+const std::vector<KeyBindingRow>& TestKeyTable();
 
 }  // namespace cc::ui::testing
