@@ -99,6 +99,26 @@ bool ReadColumn(sqlite3_stmt* stmt, int type, int col, int64_t& integer, double&
   }
 }
 
+// One row of a walk over "SELECT key, type, value[, sum]": its key and type, and its value when the
+// value's class fits the type (`readable`).
+struct StoredRow {
+  std::string key;
+  int type = 0;
+  int64_t integer = 0;
+  double real = 0;
+  std::string text;
+  bool readable = false;
+};
+
+StoredRow ReadRow(sqlite3_stmt* rows) {
+  StoredRow r;
+  const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+  r.key.assign(keyText ? keyText : "", size_t(sqlite3_column_bytes(rows, 0)));
+  r.type = sqlite3_column_int(rows, 1);
+  r.readable = ReadColumn(rows, r.type, 2, r.integer, r.real, r.text);
+  return r;
+}
+
 // True when the row's checksum (column `col + 1`) matches its key, type and value.
 bool SumMatches(sqlite3_stmt* stmt, std::string_view key, int type, int col, int64_t integer, double real,
                 const std::string& text) {
@@ -386,19 +406,13 @@ void Prefs::RecoverVanishedFile() {
   int kept = 0;
   if (mHasSums && sqlite3_prepare_v2(mDb, "SELECT key, type, value, sum FROM prefs", -1, &rows, nullptr) == SQLITE_OK) {
     while (sqlite3_step(rows) == SQLITE_ROW) {
-      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
-      const std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(rows, 0)));
-      const int type = sqlite3_column_int(rows, 1);
-      int64_t integer = 0;
-      double real = 0;
-      std::string text;
-      if (mPending.count(key) || !ReadColumn(rows, type, 2, integer, real, text) ||
-          !SumMatches(rows, key, type, 2, integer, real, text)) {
+      StoredRow r = ReadRow(rows);
+      if (mPending.count(r.key) || !r.readable || !SumMatches(rows, r.key, r.type, 2, r.integer, r.real, r.text)) {
         continue;
       }
-      if (type == kTypeInt) mPending.emplace(key, Value(int(integer)));
-      else if (type == kTypeFloat) mPending.emplace(key, Value(real));
-      else mPending.emplace(key, Value(std::move(text)));
+      if (r.type == kTypeInt) mPending.emplace(r.key, Value(int(r.integer)));
+      else if (r.type == kTypeFloat) mPending.emplace(r.key, Value(r.real));
+      else mPending.emplace(r.key, Value(std::move(r.text)));
       ++kept;
     }
   }
@@ -580,16 +594,11 @@ bool Prefs::PrepareSchema(std::string& error) {
     bool ok = sqlite3_prepare_v2(mDb, "SELECT key, type, value FROM prefs", -1, &rows, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(mDb, "UPDATE prefs SET sum = ?1 WHERE key = ?2", -1, &update, nullptr) == SQLITE_OK;
     while (ok && sqlite3_step(rows) == SQLITE_ROW) {
-      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
-      const std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(rows, 0)));
-      const int type = sqlite3_column_int(rows, 1);
-      int64_t integer = 0;
-      double real = 0;
-      std::string text;
-      if (!ReadColumn(rows, type, 2, integer, real, text)) continue;  // read as missing, as before
+      const StoredRow r = ReadRow(rows);
+      if (!r.readable) continue;  // read as missing, as before
       sqlite3_reset(update);
-      sqlite3_bind_int64(update, 1, int64_t(ValueSum(key, type, integer, real, text)));
-      sqlite3_bind_text(update, 2, key.data(), int(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(update, 1, int64_t(ValueSum(r.key, r.type, r.integer, r.real, r.text)));
+      sqlite3_bind_text(update, 2, r.key.data(), int(r.key.size()), SQLITE_STATIC);
       ok = sqlite3_step(update) == SQLITE_DONE;
       ++migrated;
     }
@@ -676,15 +685,8 @@ void Prefs::CheckValues() {
   std::vector<std::string> bad;
   if (sqlite3_prepare_v2(mDb, "SELECT key, type, value, sum FROM prefs", -1, &rows, nullptr) == SQLITE_OK) {
     while (sqlite3_step(rows) == SQLITE_ROW) {
-      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
-      const std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(rows, 0)));
-      const int type = sqlite3_column_int(rows, 1);
-      int64_t integer = 0;
-      double real = 0;
-      std::string text;
-      if (!ReadColumn(rows, type, 2, integer, real, text) || !SumMatches(rows, key, type, 2, integer, real, text)) {
-        bad.push_back(key);
-      }
+      const StoredRow r = ReadRow(rows);
+      if (!r.readable || !SumMatches(rows, r.key, r.type, 2, r.integer, r.real, r.text)) bad.push_back(r.key);
     }
   }
   sqlite3_finalize(rows);

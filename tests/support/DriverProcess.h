@@ -16,11 +16,14 @@ namespace cc::test {
 
 class DriverProcess {
  public:
-  DriverProcess(const std::string& dataDir, const std::string& logFile, const std::vector<std::string>& extraArgs = {}) {
+  /// Starts the game under the driver, headless unless `windowed`, its stderr written to `logFile`.
+  DriverProcess(const std::string& dataDir, const std::string& logFile, const std::vector<std::string>& extraArgs = {},
+                bool windowed = false) {
     int toApp[2], fromApp[2];
     if (pipe(toApp) != 0 || pipe(fromApp) != 0) return;
-    std::vector<std::string> args = {CC_APP_PATH, "--headless", "--driver", "--data-dir", dataDir,
+    std::vector<std::string> args = {CC_APP_PATH, "--driver", "--data-dir", dataDir,
                                      "--probe-url", "http://127.0.0.1:1/", "--language", "English"};
+    if (!windowed) args.insert(args.begin() + 1, "--headless");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     mPid = fork();
     if (mPid == 0) {
@@ -58,6 +61,24 @@ class DriverProcess {
     if (!Running()) return nlohmann::json(nlohmann::json::value_t::discarded);
     fputs((command + "\n").c_str(), mIn);
     fflush(mIn);
+    return Answer();
+  }
+
+  /// Sends the commands in one write (so the game reads them all before its next frame) and
+  /// returns their answers in order.
+  std::vector<nlohmann::json> SendAtOnce(const std::vector<std::string>& commands) {
+    std::vector<nlohmann::json> answers;
+    if (!Running()) return answers;
+    std::string text;
+    for (const std::string& c : commands) text += c + "\n";
+    fputs(text.c_str(), mIn);
+    fflush(mIn);
+    for (size_t i = 0; i < commands.size(); ++i) answers.push_back(Answer());
+    return answers;
+  }
+
+ private:
+  nlohmann::json Answer() {
     std::string line;
     char buffer[65536];
     while (fgets(buffer, sizeof buffer, mOut)) {
@@ -67,7 +88,6 @@ class DriverProcess {
     return nlohmann::json::parse(line, nullptr, false);
   }
 
- private:
   pid_t mPid = -1;
   FILE* mIn = nullptr;
   FILE* mOut = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/player/PlayerFixture.h"
 #include "Scripts/Perevod.h"
+#include "support/TempDir.h"
 
 namespace flow_test {
 namespace {
@@ -29,9 +30,8 @@ class FirstSceneTest : public ::testing::TestWithParam<FirstScene> {
   void SetUp() override {
     cc::AudioSystem::SetHeadless(true);
     player_test::ResetPlayerGlobals();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-first-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mDir = pattern;
+    mDir = cc::test::MakeTempDir("cc-first");
+    ASSERT_FALSE(mDir.empty());
     cc::Paths::SetDataDirOverride(mDir);
     cc::Content::SetRoot(CC_SOURCE_CONTENT_DIR);
     cc::Content::ClearCache();

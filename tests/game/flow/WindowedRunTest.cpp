@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/DriverProcess.h"
+#include "support/TempDir.h"
+
 namespace flow_test {
 namespace {
 
@@ -27,9 +30,8 @@ class WindowedRunTest : public ::testing::TestWithParam<WindowedCase> {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need X (the suite runs them under Xvfb)";
-    std::string pattern = (std::filesystem::temp_directory_path() / "cc-windowed-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mDir = pattern;
+    mDir = cc::test::MakeTempDir("cc-windowed");
+    ASSERT_FALSE(mDir.empty());
   }
   void TearDown() override {
     std::error_code ec;
@@ -94,45 +96,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, WindowedRunTest,
 // same two frames of the windowed game.
 TEST_F(WindowedRunTest, quickF9Tap_should_handTheControlsToTheBot) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
-  std::vector<std::string> args = {CC_APP_PATH, "--driver", "--data-dir", (mDir / "data").string(), "--probe-url",
-                                   "http://127.0.0.1:1/", "--language", "English", "--window", "640x360"};
   const std::string err = (mDir / "stderr").string();
-  int toApp[2], fromApp[2];
-  ASSERT_EQ(pipe(toApp), 0);
-  ASSERT_EQ(pipe(fromApp), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(toApp[0], 0);
-    dup2(fromApp[1], 1);
-    close(toApp[1]);
-    close(fromApp[0]);
-    if (!freopen(err.c_str(), "w", stderr)) _exit(127);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(CC_APP_PATH, argv.data());
-    _exit(127);
+  {
+    cc::test::DriverProcess game((mDir / "data").string(), err, {"--window", "640x360"}, /*windowed=*/true);
+    ASSERT_TRUE(game.Running());
+    EXPECT_TRUE(game.Send("step 10").value("ok", false));
+    // Both key lines arrive before the next frame: a tap shorter than a frame.
+    const std::vector<nlohmann::json> answers = game.SendAtOnce({"key F9 down", "key F9 up", "step 5"});
+    ASSERT_EQ(answers.size(), 3u);
+    for (size_t i = 0; i < answers.size(); ++i) EXPECT_TRUE(answers[i].value("ok", false)) << "answer " << i;
   }
-  close(toApp[0]);
-  close(fromApp[1]);
-  FILE* in = fdopen(toApp[1], "w");
-  FILE* outFile = fdopen(fromApp[0], "r");
-  auto answer = [&] {
-    char buffer[65536];
-    return fgets(buffer, sizeof buffer, outFile) ? std::string(buffer) : std::string();
-  };
-  fputs("step 10\n", in);
-  fflush(in);
-  EXPECT_NE(answer().find("\"ok\":true"), std::string::npos);
-  fputs("key F9 down\nkey F9 up\nstep 5\n", in);  // one write: both key lines before the next frame
-  fflush(in);
-  for (int i = 0; i < 3; ++i) EXPECT_NE(answer().find("\"ok\":true"), std::string::npos) << "answer " << i;
-  fputs("quit\n", in);
-  fclose(in);
-  fclose(outFile);
-  int status = 0;
-  waitpid(pid, &status, 0);
   EXPECT_NE(Read(err).find("the bot has the controls"), std::string::npos) << Read(err);
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/platform/Prefs.h"
+#include "support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -175,9 +176,9 @@ TEST(PlayKillTest, killedWhilePlaying_should_keepEveryAnnouncedStageAndAWholeSto
   const uint64_t killsPerStage = std::max<uint64_t>(1, EnvNumber("CC_PLAY_KILLS", 3));
   const uint64_t seed = EnvNumber("CC_PLAY_KILL_SEED", 23);
   std::mt19937_64 random(seed);
-  std::string pattern = (fs::temp_directory_path() / "cc-play-kill-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = fs::path(pattern) / "data";
+  const fs::path root = cc::test::MakeTempDir("cc-play-kill");
+  ASSERT_FALSE(root.empty());
+  const fs::path dir = root / "data";
   auto delay = [&](int maxMs) { return std::uniform_int_distribution<int>(0, maxMs)(random) / 1000.0; };
 
   for (const PreparedStage& p : kStages) {
@@ -205,7 +206,7 @@ TEST(PlayKillTest, killedWhilePlaying_should_keepEveryAnnouncedStageAndAWholeSto
       if (::testing::Test::HasFailure()) return;
     }
   }
-  fs::remove_all(pattern);
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include <iterator>
 
 #include "support/DriverProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 TEST(SpawnPath, pathOutOfTheContentFolder_should_buildNothing) {
-  std::string pattern = (fs::temp_directory_path() / "cc-spawn-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const fs::path dir = cc::test::MakeTempDir("cc-spawn");
+  ASSERT_FALSE(dir.empty());
   fs::create_directories(dir / "content" / "scenes");
   fs::create_directories(dir / "content" / "templates");
   fs::create_directories(dir / "outside");

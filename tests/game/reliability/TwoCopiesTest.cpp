@@ -8,6 +8,7 @@
 
 #include "engine/platform/Prefs.h"
 #include "support/DriverProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -18,9 +19,8 @@ std::string ReadAll(const fs::path& file) {
 }
 
 TEST(TwoCopies, secondCopy_should_notOverwriteWhatTheFirstAcknowledged) {
-  std::string pattern = (fs::temp_directory_path() / "cc-two-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const fs::path dir = cc::test::MakeTempDir("cc-two");
+  ASSERT_FALSE(dir.empty());
   {
     cc::test::DriverProcess first((dir / "data").string(), (dir / "first.log").string());
     auto answer = first.Send("prefs set _Money int 500");
