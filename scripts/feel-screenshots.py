@@ -41,6 +41,9 @@ class Game:
         self.p.wait(timeout=30)
 
     def to_map(self):
+        # The full look, whatever a warm-up on a busy machine would choose.
+        self.cmd("prefs set RenderQuality int 2")
+        self.cmd("prefs set RenderScale int 100")
         self.cmd("wait 1")
         self.cmd("load Map0")
         self.cmd("wait 2")
@@ -99,13 +102,19 @@ def landscape():
         if want("explosion"):
             g.cmd("setglobal ObjectsGL._Lifes 100")
             at = g.ahead(12.0)
+            before = g.cmd("step 1")["time"]
             g.cmd("spawn FX/GrenadeExplosionFire %f %f %f" % (at[0], at[1] + 0.3, at[2]))
-            g.cmd("wait 0.2")
-            g.shot("explosion-0.2s")
-            g.cmd("wait 0.8")
-            g.shot("explosion-1s")
-            g.cmd("wait 1.5")
-            g.shot("explosion-2.5s")
+            # Windowed frames take real time (up to 0.1 s each): step on the game clock to within
+            # half a frame of each mark, counting the screenshot's own frame, rather than waiting,
+            # which overshoots. The effect's age at a frame is that frame's time minus `before`.
+            now = frame = before
+            for mark, name in ((0.2, "explosion-0.2s"), (1.0, "explosion-1s"), (2.5, "explosion-2.5s")):
+                while True:
+                    last, now = now, g.cmd("step 1")["time"]
+                    frame = now - last
+                    if now + frame - before >= mark - frame / 2:
+                        break
+                g.shot(name)
         if want("settings"):
             g.cmd("click IcoSetup")
             g.cmd("wait 0.5")

@@ -13,7 +13,7 @@ void GlState::Invalidate() {
   mViewportW = mViewportH = -1;
   for (int& c : mCaps) c = -1;
   mDepthMask = -1;
-  mBlendFuncSet = false;
+  mBlendFunc = -1;
 }
 
 void GlState::UseProgram(unsigned program) {
@@ -78,9 +78,16 @@ void GlState::DepthMask(bool on) {
 }
 
 void GlState::AlphaBlendFunc() {
-  if (mBlendFuncSet) return;
-  mBlendFuncSet = true;
+  if (mBlendFunc == 0) return;
+  mBlendFunc = 0;
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  ++mChanges;
+}
+
+void GlState::PremultipliedBlendFunc() {
+  if (mBlendFunc == 1) return;
+  mBlendFunc = 1;
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   ++mChanges;
 }
 

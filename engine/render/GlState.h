@@ -22,6 +22,8 @@ class GlState {
   void DepthMask(bool on);
   /// Premultiplied-friendly alpha blending for UI and labels (set once per frame at most).
   void AlphaBlendFunc();
+  /// Blending of premultiplied colour (sprites: alpha covers, zero alpha adds).
+  void PremultipliedBlendFunc();
 
   /// GL state calls issued since the last ResetCount.
   int Changes() const { return mChanges; }
@@ -35,7 +37,7 @@ class GlState {
   int mViewportW = -1, mViewportH = -1;
   int mCaps[kCaps] = {-1, -1, -1, -1, -1};  // -1 unknown, 0 off, 1 on
   int mDepthMask = -1;
-  bool mBlendFuncSet = false;
+  int mBlendFunc = -1;  // -1 unknown, 0 alpha, 1 premultiplied
   int mChanges = 0;
 };
 

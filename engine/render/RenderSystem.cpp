@@ -27,6 +27,7 @@
 #include "engine/render/Png.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/SpritePass.h"
 #include "engine/render/WorldLabel.h"
 
 #if __has_include("engine/text/TextShaper.h")
@@ -183,6 +184,7 @@ struct RenderSystem::Gpu {
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint labelVao = 0, labelVbo = 0;
   GLuint whiteTex = 0;
+  SpritePass sprites;
   struct Texture {
     GLuint tex = 0;
     uint64_t version = 0;
@@ -329,6 +331,7 @@ void RenderSystem::Gpu::Init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  sprites.Init();
   state.Invalidate();
 }
 
@@ -426,6 +429,7 @@ void RenderSystem::Gpu::Release() {
   glDeleteVertexArrays(1, &labelVao);
   glDeleteBuffers(1, &labelVbo);
   glDeleteTextures(1, &whiteTex);
+  sprites.Release();
   if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   if (sceneFbo) {
@@ -704,6 +708,24 @@ void RenderSystem::ShapePass(const FrameView& v, const RenderSettings& rs) {
   st.Enable(GL_CULL_FACE, false);
 }
 
+void RenderSystem::SpritesPass(World& world, const Camera& camera, const FrameView& v, const RenderSettings& rs) {
+  SpriteView sv;
+  sv.viewProj = v.viewProj;
+  sv.eye = v.camPos;
+  sv.right = v.camRight;
+  sv.up = v.camUp;
+  sv.forward = camera.GetTransform().Forward();
+  sv.fogColor = Vec3(rs.fogColor);
+  // The shapes' fog (see ShapePass), so sprites fade into it alike.
+  sv.fogStart = std::max(0.0f, rs.fogStart);
+  sv.fogEnd = std::max(rs.fogStart + 0.01f, rs.fogEnd);
+  if (v.viewDistance > 0.0f && sv.fogEnd > v.viewDistance) {
+    sv.fogEnd = v.viewDistance;
+    sv.fogStart = std::min(sv.fogStart, sv.fogEnd * 0.4f);
+  }
+  mGpu->sprites.Draw(world, sv, mGpu->state, mStats);
+}
+
 void RenderSystem::UpscalePass(int width, int height) {
   Gpu& g = *mGpu;
   GlState& st = g.state;
@@ -815,6 +837,7 @@ void RenderSystem::OnRender(World& world) {
     if (rs.drawSky) SkyPass(v, rs);
     ShapePass(v, rs);
     DrawLabels(world, v.viewProj, v.camRight, v.camUp);
+    SpritesPass(world, *camera, v, rs);
     if (scaled) UpscalePass(width, height);
   }
 

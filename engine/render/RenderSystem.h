@@ -3,7 +3,7 @@
 /// Needs an open cc::Window; without one (headless runs) it does nothing.
 ///
 /// A frame is a row of passes: shadow map, (offscreen target when the render scale is below 100%),
-/// sky, shapes, world labels, upscale to the window, UI, screenshot, swap. The quality level
+/// sky, shapes, world labels, sprites, upscale to the window, UI, screenshot, swap. The quality level
 /// decides the shadows, the view distance and the shape shader; shader uniform locations are
 /// looked up once per program when the GL objects are made.
 #include <chrono>
@@ -39,6 +39,7 @@ struct RenderStats {
   int uniformLookups = 0;   ///< Uniform locations looked up by name during the frame (only when GL objects are made).
   int uiCommands = 0;       ///< UI draw commands.
   int labelGlyphs = 0;      ///< Glyph quads of world labels.
+  int sprites = 0;          ///< Sprites drawn (all in one draw call).
   int renderWidth = 0;      ///< Pixels of the world view (the window times the render scale).
   int renderHeight = 0;
   double gatherMs = 0.0;    ///< CPU milliseconds spent collecting and culling shapes.
@@ -92,6 +93,7 @@ class RenderSystem : public EngineSystem {
   void SkyPass(const FrameView& v, const RenderSettings& rs);
   void ShapePass(const FrameView& v, const RenderSettings& rs);
   void DrawLabels(World& world, const Mat4& viewProj, const Vec3& cameraRight, const Vec3& cameraUp);
+  void SpritesPass(World& world, const Camera& camera, const FrameView& v, const RenderSettings& rs);
   void UpscalePass(int width, int height);
   void UiPass(int width, int height);
   void TakeScreenshot(int width, int height);

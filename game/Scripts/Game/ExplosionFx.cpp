@@ -24,26 +24,17 @@ CC_REGISTER_COMPONENT(ExplosionFx, cc::Component) {
   t.Field("shakeRange", &ExplosionFx::shakeRange);
 }
 
-float ExplosionFx::NextUnit() {
-  // xorshift32 of its own, so effects never shift the game's random sequence.
-  mState ^= mState << 13;
-  mState ^= mState >> 17;
-  mState ^= mState << 5;
-  return float(mState >> 8) / float(1u << 24);
-}
-
 void ExplosionFx::Start() {
   const Vec3 centre = GetTransform().Position();
-  mState ^= uint32_t(std::lround(centre.x * 131.0f)) * 2654435761u ^ uint32_t(std::lround(centre.z * 97.0f));
-  if (mState == 0) mState = 1;
+  mRandom = FxRandom::At(centre);
   for (int i = 0; i < debrisCount && !debris.empty(); ++i) {
-    const float a = 6.2831853f * (float(i) + NextUnit() * 0.6f) / float(debrisCount);
+    const float a = 6.2831853f * (float(i) + mRandom.Next() * 0.6f) / float(debrisCount);
     const Vec3 at = centre + Vec3(std::cos(a) * 0.4f, 0.3f, std::sin(a) * 0.4f);
     SceneObject* piece = Instantiate(debris, at, IdentityQuat());
     Rigidbody* body = piece ? piece->GetComponent<Rigidbody>() : nullptr;
     if (!body) continue;
-    const float speed = debrisSpeed * (0.6f + 0.6f * NextUnit());
-    body->velocity = Vec3(std::cos(a) * speed * 0.7f, speed * (0.6f + 0.5f * NextUnit()), std::sin(a) * speed * 0.7f);
+    const float speed = debrisSpeed * (0.6f + 0.6f * mRandom.Next());
+    body->velocity = Vec3(std::cos(a) * speed * 0.7f, speed * (0.6f + 0.5f * mRandom.Next()), std::sin(a) * speed * 0.7f);
   }
   if (Light* light = Light::Main(GetWorld())) {
     if (sFlashes == 0) sBaseIntensity = light->intensity;

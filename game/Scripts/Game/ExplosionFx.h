@@ -1,5 +1,5 @@
 #pragma once
-// What an explosion does to the eye beyond its fireball and smoke: debris pieces thrown out as
+// What an explosion does to the eye beyond its fireball and smoke (FireballFx, SmokeFx): debris pieces thrown out as
 // physics bodies, a flash that brightens the scene's light for a moment, and a short shake of the
 // player's camera within `shakeRange`.
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "Scripts/Game/FxRandom.h"
 
 namespace cc {
 class Light;
@@ -26,9 +27,8 @@ class ExplosionFx : public cc::Component {
   void OnDestroy() override;
 
  private:
-  float NextUnit();
   void EndFlash();
-  uint32_t mState = 0x2545F491u;
+  FxRandom mRandom;
   float mAge = 0.0f;
   bool mFlashing = false;
   cc::Ref<cc::Light> mLight;

@@ -68,7 +68,8 @@ void ShootIco::Fire() {
   }
   hit = RaycastHit{};
   if (!Physics::Raycast(origin, direction, kRange, hit)) return;
-  Instantiate(std::string(Catalogue::Templates::FXshoot), hit.point, IdentityQuat());
+  // A hair off the surface, towards the shooter, so the puff is not half inside the wall.
+  Instantiate(std::string(Catalogue::Templates::FXshoot), hit.point + hit.normal * 0.1f, IdentityQuat());
   SceneObject* target = hit.Object();
   if (!target) return;
   if (target->CompareTag(Catalogue::Tags::Bots)) Damage::ShootPeople(*target, kPeopleDamage);
