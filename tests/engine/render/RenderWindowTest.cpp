@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldLabel.h"
 #include "support/TestWorld.h"
 
@@ -301,6 +302,84 @@ TEST_F(RenderWindow, steady_frames_should_look_up_no_uniforms) {
     world.Frame(1.0f / 60.0f);
     EXPECT_EQ(rs.Stats().uniformLookups, 0) << "level " << q.level << " at " << q.scalePercent << "%";
   }
+}
+
+// Sprites: one draw call for all of them, whatever their number and blend; smoke covers the
+// tower, fire brightens it, and both have soft edges.
+TEST_F(RenderWindow, sprites_should_blendSoftlyInOneDrawCallWhateverTheirNumber) {
+  BuildStreet();
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  rs.SetQuality({2, 100}, false);
+  SceneObject& fx = world.CreateObject("Fx");
+  auto* smoke = fx.AddComponent<SpriteRenderer>();
+  smoke->noise = 0.0f;
+  SceneObject& fireObject = world.CreateObject("Fire");
+  auto* fire = fireObject.AddComponent<SpriteRenderer>();
+  fire->blend = SpriteBlend::Additive;
+  fire->noise = 0.0f;
+  // In front of the tower's face (z 4.5): a dark puff on the left, a fire sprite on the right.
+  const Vec3 smokeAt{-0.8f, 4.0f, 3.0f}, fireAt{0.8f, 4.0f, 3.0f};
+  auto fill = [&](int extra) {
+    smoke->sprites = {{smokeAt, 1.4f, {0.1f, 0.1f, 0.1f, 0.9f}, 0.0f, 1.0f}};
+    fire->sprites = {{fireAt, 1.4f, {1.0f, 0.6f, 0.1f, 1.0f}, 0.0f, 2.0f}};
+    // Extra sprites far behind the camera's view target, all in view (beside the street).
+    for (int i = 0; i < extra; ++i) {
+      const Vec3 at{-20.0f + float(i % 40), 1.0f + float(i / 40) * 0.3f, 60.0f};
+      (i % 2 ? smoke : fire)->sprites.push_back({at, 0.5f, {0.5f, 0.5f, 0.5f, 0.3f}, float(i), float(i)});
+    }
+  };
+  world.Frame(1.0f / 60.0f);
+  const RenderStats none = rs.Stats();
+  fill(0);
+  const RgbaImage img = Render("sprites.png");
+  const RenderStats two = rs.Stats();
+  EXPECT_EQ(two.sprites, 2);
+  EXPECT_EQ(two.drawCalls, none.drawCalls + 1) << "alpha and additive sprites in one batch";
+  EXPECT_EQ(two.triangles, none.triangles + 4);
+  fill(400);
+  world.Frame(1.0f / 60.0f);
+  const RenderStats many = rs.Stats();
+  EXPECT_EQ(many.sprites, 402);
+  EXPECT_EQ(many.drawCalls, two.drawCalls) << "no more draw calls for more sprites";
+  EXPECT_EQ(many.triangles, two.triangles + 800);
+
+  const Rgb wallPx = At(img, camera->WorldToScreenPoint({0.0f, 5.6f, 4.4f}));  // the red face, clear of both
+  const Rgb smokePx = At(img, camera->WorldToScreenPoint(smokeAt));
+  const Rgb firePx = At(img, camera->WorldToScreenPoint(fireAt));
+  EXPECT_LT(smokePx.Luma() + 30, wallPx.Luma()) << "smoke darkens the wall behind it";
+  EXPECT_GT(firePx.g, wallPx.g + 60) << "fire adds light";
+  EXPECT_GE(firePx.r, wallPx.r);
+  // Soft edge: three quarters out from the centre the smoke is thinner than at its centre.
+  const Rgb smokeEdge = At(img, camera->WorldToScreenPoint(smokeAt + Vec3(0.0f, 0.52f, 0.0f)));
+  EXPECT_GT(smokeEdge.Luma(), smokePx.Luma() + 5);
+  EXPECT_LT(smokeEdge.Luma(), wallPx.Luma());
+}
+
+// A camera inside a cloud of dark puffs still sees the street: puffs around the eye fade out.
+TEST_F(RenderWindow, camera_inside_smoke_should_still_see_the_scene) {
+  BuildStreet();
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  rs.SetQuality({2, 100}, false);
+  auto mean = [](const RgbaImage& img) {
+    long long sum = 0;
+    for (size_t i = 0; i < img.pixels.size(); i += 4) sum += (img.pixels[i] * 3 + img.pixels[i + 1] * 6 + img.pixels[i + 2]) / 10;
+    return double(sum) / double(img.pixels.size() / 4);
+  };
+  const double clear = mean(Render("clear.png"));
+  SceneObject& cloud = world.CreateObject("Cloud");
+  auto* puffs = cloud.AddComponent<SpriteRenderer>();
+  const Vec3 eye = camera->GetTransform().Position();
+  for (int i = 0; i < 24; ++i) {
+    const float a = float(i) * 2.4f;
+    const Vec3 at = eye + Vec3(std::cos(a), 0.4f * std::sin(a * 1.7f), std::sin(a)) * (0.3f + 0.2f * float(i));
+    puffs->sprites.push_back({at, 5.0f, {0.15f, 0.15f, 0.15f, 0.6f}, a, float(i)});
+  }
+  const double inside = mean(Render("inside.png"));
+  EXPECT_GT(rs.Stats().sprites, 0) << "the puffs further out are still drawn";
+  EXPECT_GT(inside, clear * 0.85) << "clear " << clear << ", inside the smoke " << inside;
+  puffs->nearFade = 0.0f;  // what the fade prevents
+  const double unfaded = mean(Render("unfaded.png"));
+  EXPECT_LT(unfaded, clear * 0.7) << "without the fade the same puffs darken the view";
 }
 
 // The choice is saved in the store and read back by the next start; without it (an old save, or a

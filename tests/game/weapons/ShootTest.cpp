@@ -6,6 +6,8 @@
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Bots/People.h"
 #include "Scripts/Game/MuzzleFlash.h"
+#include "Scripts/Game/SmokeFx.h"
+#include "engine/render/SpriteRenderer.h"
 #include "Scripts/Objects/GrenadeBoom.h"
 
 namespace weapons_test {
@@ -130,6 +132,33 @@ TEST_F(ShootTest, shotAtAPatrolPoint_should_doNothingBeyondTheImpact) {
   Wait(0.5f);
   button._Shoot();
   EXPECT_EQ(CountLive("FXshoot"), 1);
+}
+
+// A hit leaves a small puff of dust just off the surface, on the shooter's side, gone after its time.
+TEST_F(ShootTest, shotHit_should_leaveASmallPuffAtTheHitThatGoesAway) {
+  ShootIco& button = Hold(0);
+  Target(10.0f);
+  Wait(0.5f);
+  button._Shoot();
+  std::vector<cc::SceneObject*> impacts = world.FindAllByName("FXshoot");
+  ASSERT_EQ(impacts.size(), 1u);
+  const cc::ObjectId id = impacts[0]->Id();
+  SmokeFx* dust = impacts[0]->GetComponentInChildren<SmokeFx>();
+  ASSERT_NE(dust, nullptr);
+  const cc::SpriteRenderer* sprites = dust->Object().GetComponent<cc::SpriteRenderer>();
+  ASSERT_NE(sprites, nullptr);
+  Wait(0.15f);
+  ASSERT_FALSE(sprites->sprites.empty());
+  const cc::Vec3 wall = button.LastHit().point;
+  const cc::Vec3 eye = fps->_cameraR->GetTransform().Position();
+  for (const cc::Sprite& s : sprites->sprites) {
+    EXPECT_LT(glm::distance(s.position, wall), 0.6f) << "where the shot hit";
+    EXPECT_LT(s.size, 1.0f) << "a small puff";
+    EXPECT_GT(s.color.a, 0.0f);
+  }
+  EXPECT_LT(glm::distance(impacts[0]->GetTransform().Position(), eye), glm::distance(wall, eye)) << "in front of the surface";
+  Wait(0.8f);
+  EXPECT_EQ(world.Find(id), nullptr);
 }
 
 TEST_F(ShootTest, threeGrenades_should_leaveZeroSavedAndThenTheMessage) {
