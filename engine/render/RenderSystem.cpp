@@ -13,11 +13,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/DriverCommands.h"
 #include "engine/core/Image.h"
 #include "engine/core/Log.h"
-#include "engine/render/UiDrawList.h"
 #include "engine/core/World.h"
-#include "engine/core/DriverCommands.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -28,6 +27,7 @@
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SpritePass.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/render/WorldLabel.h"
 
 #if __has_include("engine/text/TextShaper.h")

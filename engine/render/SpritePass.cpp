@@ -194,11 +194,13 @@ void SpritePass::Draw(World& world, const SpriteView& view, GlState& st, RenderS
     const float radius = 0.5f * s.size;
     const float cs = std::cos(s.rotation), sn = std::sin(s.rotation);
     const Vec4 color(s.color.r, s.color.g, s.color.b, it.alpha);
-    const Vec4 params(s.seed, Clamp(r.softness, 0.0f, 1.0f), std::max(r.noise, 0.0f), r.blend == SpriteBlend::Additive ? 1.0f : 0.0f);
+    const Vec4 params(s.seed, Clamp(r.softness, 0.0f, 1.0f), std::max(r.noise, 0.0f),
+                      r.blend == SpriteBlend::Additive ? 1.0f : 0.0f);
     for (int k = 0; k < 4; ++k) {
       const float u = kCorners[k][0], w = kCorners[k][1];
       const float x = u * cs - w * sn, y = u * sn + w * cs;  // the corner on screen axes
-      mVertices[i * 4 + size_t(k)] = {s.position + (view.right * x + view.up * y) * radius, Vec4(u, w, x, y), color, params};
+      mVertices[i * 4 + size_t(k)] = {s.position + (view.right * x + view.up * y) * radius, Vec4(u, w, x, y), color,
+                                      params};
     }
   }
 
@@ -212,7 +214,8 @@ void SpritePass::Draw(World& world, const SpriteView& view, GlState& st, RenderS
       std::copy(quad, quad + 6, indices.begin() + std::ptrdiff_t(q * 6));
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
   }
   glBindBuffer(GL_ARRAY_BUFFER, mVbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVertices.size() * sizeof(Vertex)), mVertices.data(), GL_STREAM_DRAW);

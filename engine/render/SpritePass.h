@@ -18,7 +18,7 @@ struct RenderStats;
 struct SpriteView {
   Mat4 viewProj{1.0f};
   Vec3 eye{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
-  Vec3 fogColor{0.7f};  // sRGB
+  Vec3 fogColor{0.7f};                   // sRGB
   float fogStart = 0.0f, fogEnd = 0.0f;  // metres; end <= start: no fog
 };
 

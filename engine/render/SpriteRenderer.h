@@ -18,11 +18,11 @@ enum class SpriteBlend {
 
 /// One billboard, in world space.
 struct Sprite {
-  Vec3 position{0.0f};           ///< Centre, world metres.
-  float size = 1.0f;             ///< Width and height, metres.
+  Vec3 position{0.0f};                  ///< Centre, world metres.
+  float size = 1.0f;                    ///< Width and height, metres.
   Color color{1.0f, 1.0f, 1.0f, 1.0f};  ///< sRGB; alpha is the opacity (additive: the strength).
-  float rotation = 0.0f;         ///< Turn in the view plane, radians (so repeated puffs differ).
-  float seed = 0.0f;             ///< Picks the outline's noise pattern.
+  float rotation = 0.0f;                ///< Turn in the view plane, radians (so repeated puffs differ).
+  float seed = 0.0f;                    ///< Picks the outline's noise pattern.
 };
 
 class SpriteRenderer : public Component {

@@ -34,7 +34,8 @@ void ExplosionFx::Start() {
     Rigidbody* body = piece ? piece->GetComponent<Rigidbody>() : nullptr;
     if (!body) continue;
     const float speed = debrisSpeed * (0.6f + 0.6f * mRandom.Next());
-    body->velocity = Vec3(std::cos(a) * speed * 0.7f, speed * (0.6f + 0.5f * mRandom.Next()), std::sin(a) * speed * 0.7f);
+    body->velocity =
+        Vec3(std::cos(a) * speed * 0.7f, speed * (0.6f + 0.5f * mRandom.Next()), std::sin(a) * speed * 0.7f);
   }
   if (Light* light = Light::Main(GetWorld())) {
     if (sFlashes == 0) sBaseIntensity = light->intensity;

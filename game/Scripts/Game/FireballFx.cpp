@@ -81,7 +81,9 @@ void FireballFx::Draw() {
     const Vec3 at = mCentre + f.direction * (radius * f.reach * (0.25f + 0.75f * grow)) + Vec3(0.0f, rise * t, 0.0f);
     // Outer flames cool first.
     const Color c = FlameColor(heat * (1.0f - 0.45f * f.reach));
-    mSprites->sprites.push_back({at, size * f.scale * swell, Color(c.r, c.g, c.b, std::min(1.0f, heat * (f.reach > 0.0f ? 0.45f : 0.7f))), f.spin * t + f.seed, f.seed});
+    mSprites->sprites.push_back({at, size * f.scale * swell,
+                                 Color(c.r, c.g, c.b, std::min(1.0f, heat * (f.reach > 0.0f ? 0.45f : 0.7f))),
+                                 f.spin * t + f.seed, f.seed});
   }
   for (const Spark& s : mSparks) {
     if (mAge >= sparkTime) break;

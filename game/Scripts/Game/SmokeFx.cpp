@@ -43,8 +43,8 @@ void SmokeFx::Start() {
   for (int i = 0; i < count; ++i) {
     const float a = random.Range(0.0f, 6.2831853f);
     const float start = delay + stagger * float(i) / float(std::max(count - 1, 1));
-    mPuffs.push_back({Vec3(std::cos(a), 0.0f, std::sin(a)), start, random.Range(-0.4f, 0.4f), random.Range(0.0f, 100.0f),
-                      random.Range(0.75f, 1.25f), random.Range(0.8f, 1.2f)});
+    mPuffs.push_back({Vec3(std::cos(a), 0.0f, std::sin(a)), start, random.Range(-0.4f, 0.4f),
+                      random.Range(0.0f, 100.0f), random.Range(0.75f, 1.25f), random.Range(0.8f, 1.2f)});
   }
   Draw();
 }

@@ -14,15 +14,15 @@ class SpriteRenderer;
 
 class SmokeFx : public cc::Component {
  public:
-  int count = 12;             // puffs
-  float delay = 0.08f;        // seconds before the first puff
-  float stagger = 0.35f;      // seconds over which the puffs start, one after another
-  float lifeTime = 2.9f;      // seconds from the start until the last puff is gone
-  float startSize = 1.4f;     // metres across a new puff
-  float endSize = 4.6f;       // metres across at the end
-  float riseSpeed = 1.3f;     // metres per second, slowing as a puff ages
-  float spreadSpeed = 1.1f;   // metres per second outwards, slowing as a puff ages
-  float maxAlpha = 0.6f;      // a puff's opacity at its thickest
+  int count = 12;                                  // puffs
+  float delay = 0.08f;                             // seconds before the first puff
+  float stagger = 0.35f;                           // seconds over which the puffs start, one after another
+  float lifeTime = 2.9f;                           // seconds from the start until the last puff is gone
+  float startSize = 1.4f;                          // metres across a new puff
+  float endSize = 4.6f;                            // metres across at the end
+  float riseSpeed = 1.3f;                          // metres per second, slowing as a puff ages
+  float spreadSpeed = 1.1f;                        // metres per second outwards, slowing as a puff ages
+  float maxAlpha = 0.6f;                           // a puff's opacity at its thickest
   cc::Color startColor{0.22f, 0.21f, 0.2f, 1.0f};  // fresh smoke, sRGB
   cc::Color endColor{0.55f, 0.54f, 0.52f, 1.0f};   // thinning smoke
 

@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/core/Reflection.h"
-#include "engine/render/UiDrawList.h"
 #include "engine/core/DriverCommands.h"
+#include "engine/core/Reflection.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -17,6 +16,7 @@
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/render/WorldLabel.h"
 #include "support/TestWorld.h"
 
@@ -362,7 +362,8 @@ TEST_F(RenderWindow, camera_inside_smoke_should_still_see_the_scene) {
   rs.SetQuality({2, 100}, false);
   auto mean = [](const RgbaImage& img) {
     long long sum = 0;
-    for (size_t i = 0; i < img.pixels.size(); i += 4) sum += (img.pixels[i] * 3 + img.pixels[i + 1] * 6 + img.pixels[i + 2]) / 10;
+    for (size_t i = 0; i < img.pixels.size(); i += 4)
+      sum += (img.pixels[i] * 3 + img.pixels[i + 1] * 6 + img.pixels[i + 2]) / 10;
     return double(sum) / double(img.pixels.size() / 4);
   };
   const double clear = mean(Render("clear.png"));

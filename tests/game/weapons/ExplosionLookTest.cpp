@@ -139,9 +139,11 @@ TEST_F(ExplosionLook, cameraInsideTheSmoke_should_neverHaveItsViewDarkened) {
       eyes.push_back(smokeSprites->sprites[i].position);
       eyes.push_back((smokeSprites->sprites[i].position + smokeSprites->sprites[i + 1].position) * 0.5f);
     }
-    for (const cc::Vec3& eye : eyes) ASSERT_LE(WorstCover(eye), 0.5f) << "eye at " << eye.x << "," << eye.y << "," << eye.z;
+    for (const cc::Vec3& eye : eyes)
+      ASSERT_LE(WorstCover(eye), 0.5f) << "eye at " << eye.x << "," << eye.y << "," << eye.z;
     const cc::Vec3 street = kCentre + cc::Vec3(-15.0f, 1.7f, 0.0f);
-    seenFromStreet = std::max(seenFromStreet, Cover(street, glm::normalize(kCentre + cc::Vec3(0.0f, 2.0f, 0.0f) - street)));
+    seenFromStreet =
+        std::max(seenFromStreet, Cover(street, glm::normalize(kCentre + cc::Vec3(0.0f, 2.0f, 0.0f) - street)));
   }
   EXPECT_GT(seenFromStreet, 0.6f) << "the smoke is thick when seen from outside";
 }

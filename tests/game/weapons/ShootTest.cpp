@@ -2,12 +2,12 @@
 #include "WeaponsFixture.h"
 
 #include "engine/core/Time.h"
-#include "Scripts/FPSController/FPSController.h"
+#include "engine/render/SpriteRenderer.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Bots/People.h"
+#include "Scripts/FPSController/FPSController.h"
 #include "Scripts/Game/MuzzleFlash.h"
 #include "Scripts/Game/SmokeFx.h"
-#include "engine/render/SpriteRenderer.h"
 #include "Scripts/Objects/GrenadeBoom.h"
 
 namespace weapons_test {
@@ -156,7 +156,8 @@ TEST_F(ShootTest, shotHit_should_leaveASmallPuffAtTheHitThatGoesAway) {
     EXPECT_LT(s.size, 1.0f) << "a small puff";
     EXPECT_GT(s.color.a, 0.0f);
   }
-  EXPECT_LT(glm::distance(impacts[0]->GetTransform().Position(), eye), glm::distance(wall, eye)) << "in front of the surface";
+  EXPECT_LT(glm::distance(impacts[0]->GetTransform().Position(), eye), glm::distance(wall, eye))
+      << "in front of the surface";
   Wait(0.8f);
   EXPECT_EQ(world.Find(id), nullptr);
 }
