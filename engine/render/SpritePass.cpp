@@ -28,17 +28,20 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aCorner;  // xy: corner turning with the sprite, zw: the same on screen axes
 layout(location = 2) in vec4 aColor;   // sRGB, shown alpha
 layout(location = 3) in vec4 aParams;  // seed, softness, noise, additive
+layout(location = 4) in vec2 aShade;   // share of the background hidden, light from above
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec2 uFog;                     // start, end in metres
 out vec4 vCorner;
 out vec4 vColor;
 out vec4 vParams;
+out vec2 vShade;
 out float vFog;
 void main() {
   vCorner = aCorner;
   vColor = aColor;
   vParams = aParams;
+  vShade = aShade;
   float d = length(uCameraPos - aPos);
   float f = uFog.y > uFog.x ? clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
   vFog = f * (2.0 - f);
@@ -47,12 +50,14 @@ void main() {
 )";
 
 // A round puff with a soft edge; value noise breaks up its outline and its inside. Alpha sprites
-// are lit from above; additive ones are hotter (whiter) at the middle. Output is premultiplied:
-// an additive sprite writes zero alpha, so it adds to what is behind it under the same blending.
+// facing the camera are lit from above; additive ones are hotter (whiter) at the middle. Output is
+// premultiplied: an additive sprite writes only its `cover` share of alpha (none: pure light added
+// to what is behind it), under the same blending as the alpha sprites.
 constexpr const char* kSpriteFragment = CC_GLSL_VERSION R"(
 in vec4 vCorner;
 in vec4 vColor;
 in vec4 vParams;
+in vec2 vShade;
 in float vFog;
 uniform vec3 uFogColor;  // sRGB
 out vec4 fragColor;
@@ -76,9 +81,9 @@ void main() {
     float core = 1.0 - smoothstep(0.0, 0.75, r);
     vec3 rgb = mix(vColor.rgb, vec3(1.0, 0.96, 0.85), core * 0.35) * (0.4 + 1.1 * n);
     a *= 1.0 - vFog;
-    fragColor = vec4(rgb * a, 0.0);
+    fragColor = vec4(rgb * a, a * vShade.x);
   } else {
-    float light = 0.78 + 0.3 * (vCorner.w * 0.5 + 0.5);
+    float light = mix(1.0, 0.78 + 0.3 * (vCorner.w * 0.5 + 0.5), vShade.y);
     vec3 rgb = vColor.rgb * light * (0.82 + 0.36 * n);
     rgb = mix(rgb, uFogColor, vFog);
     fragColor = vec4(rgb * a, a);
@@ -138,6 +143,8 @@ void SpritePass::Init() {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, params)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, shade)));
   glBindVertexArray(0);
   mIndexQuads = 0;
 }
@@ -194,13 +201,16 @@ void SpritePass::Draw(World& world, const SpriteView& view, GlState& st, RenderS
     const float radius = 0.5f * s.size;
     const float cs = std::cos(s.rotation), sn = std::sin(s.rotation);
     const Vec4 color(s.color.r, s.color.g, s.color.b, it.alpha);
-    const Vec4 params(s.seed, Clamp(r.softness, 0.0f, 1.0f), std::max(r.noise, 0.0f),
-                      r.blend == SpriteBlend::Additive ? 1.0f : 0.0f);
+    const bool additive = r.blend == SpriteBlend::Additive;
+    const Vec4 params(s.seed, Clamp(r.softness, 0.0f, 1.0f), std::max(r.noise, 0.0f), additive ? 1.0f : 0.0f);
+    const Vec2 shade(additive ? Clamp(r.cover, 0.0f, 1.0f) : 1.0f, !additive && r.faceCamera ? 1.0f : 0.0f);
+    // Facing the camera, or lying flat facing up.
+    const Vec3 right = r.faceCamera ? view.right : Vec3(1, 0, 0), up = r.faceCamera ? view.up : Vec3(0, 0, 1);
     for (int k = 0; k < 4; ++k) {
       const float u = kCorners[k][0], w = kCorners[k][1];
       const float x = u * cs - w * sn, y = u * sn + w * cs;  // the corner on screen axes
-      mVertices[i * 4 + size_t(k)] = {s.position + (view.right * x + view.up * y) * radius, Vec4(u, w, x, y), color,
-                                      params};
+      mVertices[i * 4 + size_t(k)] = {s.position + (right * x + up * y) * radius, Vec4(u, w, x, y), color, params,
+                                      shade};
     }
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 /// The sprite pass of a frame (internal to engine/render): every shown SpriteRenderer's sprites are
 /// gathered, culled, faded near the eye, sorted back to front and drawn as one batch of quads with
-/// premultiplied blending (alpha sprites cover, additive ones add), depth tested, depth not
+/// premultiplied blending (alpha sprites cover, additive ones add, hiding their `cover` share), depth tested, depth not
 /// written. Needs a current GL context.
 #include <cstdint>
 #include <vector>
@@ -35,6 +35,7 @@ class SpritePass {
     Vec4 corner;  // quad corner -1..1 (turns with the sprite), then the same corner on screen axes
     Vec4 color;   // sRGB, shown alpha
     Vec4 params;  // seed, softness, noise, additive
+    Vec2 shade;   // share of the background hidden, light from above
   };
   struct Item {
     float depth;

@@ -11,6 +11,8 @@ CC_REGISTER_COMPONENT(SpriteRenderer, cc::Component) {
   t.Field("softness", &SpriteRenderer::softness);
   t.Field("noise", &SpriteRenderer::noise);
   t.Field("nearFade", &SpriteRenderer::nearFade);
+  t.Field("cover", &SpriteRenderer::cover);
+  t.Field("faceCamera", &SpriteRenderer::faceCamera);
 }
 
 namespace {

@@ -34,6 +34,11 @@ class SpriteRenderer : public Component {
   /// its centre and fully shown from `nearFade` radii on, so a camera inside a cloud of puffs never
   /// looks through a screen-filling one. 0 turns the fade off.
   float nearFade = 2.5f;
+  /// Additive sprites only: the share of what is behind them they hide, 0 (pure light, which
+  /// turns white over a bright sky) to 1 (as opaque as their alpha), so fire keeps its colour.
+  float cover = 0.0f;
+  /// True: the sprites face the camera; false: they lie flat, facing up (marks on the ground).
+  bool faceCamera = true;
   std::vector<Sprite> sprites;  ///< What to draw this frame; the owner rewrites it.
 
   SpriteRenderer();

@@ -34,8 +34,8 @@ float EaseOut(float t) {
 
 float FireballFx::HeatAt(float t) const {
   if (t < 0.0f || t >= lifeTime || lifeTime <= 0.0f) return 0.0f;
-  // Full glow for the first third, then dying away smoothly.
-  const float k = std::clamp((t / lifeTime - 0.3f) / 0.7f, 0.0f, 1.0f);
+  // Full glow for the first third or so, then dying away smoothly.
+  const float k = std::clamp((t / lifeTime - 0.35f) / 0.65f, 0.0f, 1.0f);
   return 1.0f - k * k * (3.0f - 2.0f * k);
 }
 
@@ -82,7 +82,7 @@ void FireballFx::Draw() {
     // Outer flames cool first.
     const Color c = FlameColor(heat * (1.0f - 0.45f * f.reach));
     mSprites->sprites.push_back({at, size * f.scale * swell,
-                                 Color(c.r, c.g, c.b, std::min(1.0f, heat * (f.reach > 0.0f ? 0.45f : 0.7f))),
+                                 Color(c.r, c.g, c.b, std::min(1.0f, heat * (f.reach > 0.0f ? 0.5f : 0.9f))),
                                  f.spin * t + f.seed, f.seed});
   }
   for (const Spark& s : mSparks) {

@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "Scripts/Game/FireballFx.h"
+#include "Scripts/Game/ScorchMark.h"
 #include "Scripts/Game/SmokeFx.h"
 
 namespace weapons_test {
@@ -31,6 +32,10 @@ class ExplosionLook : public WeaponsTest {
     fireSprites = fire->Object().GetComponent<cc::SpriteRenderer>();
     ASSERT_NE(smokeSprites, nullptr);
     ASSERT_NE(fireSprites, nullptr);
+    ScorchMark* scorch = fx->GetComponentInChildren<ScorchMark>();
+    ASSERT_NE(scorch, nullptr);
+    scorchSprites = scorch->Object().GetComponent<cc::SpriteRenderer>();
+    ASSERT_NE(scorchSprites, nullptr);
     Step();
   }
   /// How much of the view the smoke covers along the ray from `eye` towards `dir`, 0..1: the
@@ -69,6 +74,7 @@ class ExplosionLook : public WeaponsTest {
   FireballFx* fire = nullptr;
   cc::SpriteRenderer* smokeSprites = nullptr;
   cc::SpriteRenderer* fireSprites = nullptr;
+  cc::SpriteRenderer* scorchSprites = nullptr;
 };
 
 // A puff's opacity: none before it appears, in quickly, never above the cap, thinning out steadily
@@ -96,10 +102,14 @@ TEST_F(ExplosionLook, puffAlpha_should_riseToTheCapThenFadeToNothingAtItsLife) {
   EXPECT_LT(rule.PuffAlpha(0.99f * life, life), 0.03f);
 }
 
-// The fire burns bright at once and is out within its 0.6 s (sparks a little later); the smoke
-// shows after it, rises, and has faded out before the explosion's object goes at 3 s.
+// The fire burns bright at once and is out within its 0.65 s (sparks a little later); the smoke
+// shows after it, rises, and has faded out before the explosion's object goes at 3 s, as has the
+// scorch mark lying on the ground below the blast.
 TEST_F(ExplosionLook, explosion_should_burnThenSmokeRisingAndFadeWithinItsLifetime) {
   Explode();
+  EXPECT_FALSE(scorchSprites->faceCamera);
+  ASSERT_FALSE(scorchSprites->sprites.empty());
+  for (const cc::Sprite& s : scorchSprites->sprites) EXPECT_NEAR(s.position.y, 0.02f, 0.03f) << "on the ground (top at 0)";
   EXPECT_EQ(fireSprites->blend, cc::SpriteBlend::Additive);
   EXPECT_EQ(smokeSprites->blend, cc::SpriteBlend::Alpha);
   EXPECT_GE(int(fireSprites->sprites.size()), fire->count);
@@ -120,6 +130,7 @@ TEST_F(ExplosionLook, explosion_should_burnThenSmokeRisingAndFadeWithinItsLifeti
   for (const cc::Sprite& s : smokeSprites->sprites) EXPECT_LE(s.color.a, smoke->maxAlpha + 1e-6f);
   Wait(1.2f);  // 2.95 s after the blast
   EXPECT_TRUE(smokeSprites->sprites.empty()) << "faded out within the explosion's lifetime";
+  EXPECT_TRUE(scorchSprites->sprites.empty());
   Wait(0.2f);
   EXPECT_EQ(CountLive("GrenadeExplosionFire"), 0);
 }
