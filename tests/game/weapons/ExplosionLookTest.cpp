@@ -109,7 +109,8 @@ TEST_F(ExplosionLook, explosion_should_burnThenSmokeRisingAndFadeWithinItsLifeti
   Explode();
   EXPECT_FALSE(scorchSprites->faceCamera);
   ASSERT_FALSE(scorchSprites->sprites.empty());
-  for (const cc::Sprite& s : scorchSprites->sprites) EXPECT_NEAR(s.position.y, 0.02f, 0.03f) << "on the ground (top at 0)";
+  for (const cc::Sprite& s : scorchSprites->sprites)
+    EXPECT_NEAR(s.position.y, 0.02f, 0.03f) << "on the ground (top at 0)";
   EXPECT_EQ(fireSprites->blend, cc::SpriteBlend::Additive);
   EXPECT_EQ(smokeSprites->blend, cc::SpriteBlend::Alpha);
   EXPECT_GE(int(fireSprites->sprites.size()), fire->count);
