@@ -68,8 +68,8 @@ void ShootIco::Fire() {
   }
   hit = RaycastHit{};
   if (!Physics::Raycast(origin, direction, kRange, hit)) return;
-  // A hair off the surface, towards the shooter, so the puff is not half inside the wall.
-  Instantiate(std::string(Catalogue::Templates::FXshoot), hit.point + hit.normal * 0.1f, IdentityQuat());
+  // Off the surface on the shooter's side by about the puff's radius, so the wall does not cut it.
+  Instantiate(std::string(Catalogue::Templates::FXshoot), hit.point + hit.normal * 0.3f, IdentityQuat());
   SceneObject* target = hit.Object();
   if (!target) return;
   if (target->CompareTag(Catalogue::Tags::Bots)) Damage::ShootPeople(*target, kPeopleDamage);
