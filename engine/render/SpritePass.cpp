@@ -61,7 +61,12 @@ in vec2 vShade;
 in float vFog;
 uniform vec3 uFogColor;  // sRGB
 out vec4 fragColor;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+// A hash without sin(), which is slow on software rasterisers and imprecise on some GPUs.
+float Hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
 float Noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
   f = f * f * (3.0 - 2.0 * f);
@@ -70,6 +75,8 @@ float Noise(vec2 p) {
 void main() {
   vec2 c = vCorner.xy;
   float r = length(c);
+  // Past the reach of the noisy edge: the quad's corners cost no noise.
+  if (r > 1.0 + 0.5 * vParams.z) discard;
   vec2 o = vec2(fract(vParams.x * 0.1731) * 97.0, fract(vParams.x * 0.3117) * 89.0);
   float n = Noise(c * 2.3 + o) * 0.65 + Noise(c * 5.7 - o.yx) * 0.35;
   float soft = max(vParams.y, 0.02);
