@@ -182,9 +182,12 @@ void SpritePass::Draw(World& world, const SpriteView& view, GlState& st, RenderS
       const float alpha = r->ShownAlpha(s, view.eye);
       if (alpha < 1.0f / 512.0f) continue;
       const float radius = 0.5f * s.size;
+      // A broken number would break the sort's order: such a sprite is left out.
+      const float depth = glm::dot(s.position - view.eye, view.forward);
+      if (!std::isfinite(depth) || !std::isfinite(radius)) continue;
       // The quad's corners reach radius * sqrt 2 from the centre.
       if (!InView(planes, s.position, radius * 1.4143f)) continue;
-      mItems.push_back({glm::dot(s.position - view.eye, view.forward), ri, si, alpha});
+      mItems.push_back({depth, ri, si, alpha});
     }
   }
   if (mItems.empty()) return;

@@ -35,8 +35,8 @@ float SpriteRenderer::NearFade(float distance, float radius, float fadeRadii) {
 }
 
 float SpriteRenderer::ShownAlpha(const Sprite& s, const Vec3& eye) const {
-  const float a = std::clamp(s.color.a, 0.0f, 1.0f);
-  if (a <= 0.0f) return 0.0f;
+  if (!(s.color.a > 0.0f)) return 0.0f;  // also a NaN
+  const float a = std::min(s.color.a, 1.0f);
   return a * NearFade(glm::distance(eye, s.position), 0.5f * s.size, nearFade);
 }
 

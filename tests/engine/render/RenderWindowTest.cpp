@@ -2,6 +2,7 @@
 // rendered, saved as a PNG and read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -322,6 +323,8 @@ TEST_F(RenderWindow, sprites_should_blendSoftlyInOneDrawCallWhateverTheirNumber)
   auto fill = [&](int extra) {
     smoke->sprites = {{smokeAt, 1.4f, {0.1f, 0.1f, 0.1f, 0.9f}, 0.0f, 1.0f}};
     fire->sprites = {{fireAt, 1.4f, {1.0f, 0.6f, 0.1f, 1.0f}, 0.0f, 2.0f}};
+    // A broken one is left out, and does not upset the order of the others.
+    fire->sprites.push_back({Vec3(std::nanf("")), 1.0f, {1, 1, 1, 1}, 0.0f, 0.0f});
     // Extra sprites far behind the camera's view target, all in view (beside the street).
     for (int i = 0; i < extra; ++i) {
       const Vec3 at{-20.0f + float(i % 40), 1.0f + float(i / 40) * 0.3f, 60.0f};

@@ -2,6 +2,8 @@
 // distance on, steadily in between.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/SpriteRenderer.h"
 
 namespace cc::test {
@@ -42,6 +44,8 @@ TEST(SpriteNearFade, shownAlpha_should_applyTheFadeToTheSpritesOwnAlpha) {
   Sprite over = s;
   over.color.a = 3.0f;
   EXPECT_EQ(r.ShownAlpha(over, {0, 0, 0}), 1.0f) << "never more than opaque";
+  over.color.a = std::nanf("");
+  EXPECT_EQ(r.ShownAlpha(over, {0, 0, 0}), 0.0f) << "a broken alpha shows nothing";
 }
 
 }  // namespace
