@@ -24,6 +24,7 @@ nlohmann::json CmdStats(DriverContext& ctx, const DriverArgs&) {
           {"shadowInstances", s.shadowInstances},
           {"uiCommands", s.uiCommands},
           {"labelGlyphs", s.labelGlyphs},
+          {"sprites", s.sprites},
           {"renderWidth", s.renderWidth},
           {"renderHeight", s.renderHeight},
           {"quality", q.level},

@@ -205,7 +205,7 @@ TEST_F(DriverFixture, stats_headless_should_answer_zero_counts_of_no_rendered_fr
   const Json j = Run("stats");
   EXPECT_TRUE(j.value("ok", false));
   EXPECT_FALSE(j.value("rendered", true));
-  for (const char* key : {"drawCalls", "triangles", "stateChanges", "uniformLookups", "meshInstances"}) {
+  for (const char* key : {"drawCalls", "triangles", "stateChanges", "uniformLookups", "meshInstances", "sprites"}) {
     ASSERT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j[key].get<long long>(), 0) << key;
   }
