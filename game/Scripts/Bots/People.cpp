@@ -185,7 +185,13 @@ void People::Shoot(const Vec3& P, const Vec3& T) {
   Instantiate(std::string(Catalogue::Templates::MuzzleFlash), flashAt);
   hit = RaycastHit{};
   if (Physics::Raycast(muzzle, direction, kShotRange, Layers::DefaultRaycastMask, hit)) {
-    if (SceneObject* o = hit.Object(); o && o->CompareTag(Catalogue::Tags::Player)) ObjectsGL::_Lifes -= kShotDamage;
+    SceneObject* o = hit.Object();
+    if (o && o->CompareTag(Catalogue::Tags::Player)) {
+      ObjectsGL::_Lifes -= kShotDamage;
+    } else {
+      // A miss shows where it struck, as the player's own shots do (off the surface so it is not cut).
+      Instantiate(std::string(Catalogue::Templates::FXshoot), hit.point + hit.normal * 0.3f, IdentityQuat());
+    }
   }
   hit.collider = nullptr;  // the point and distance stay; the collider may be gone next frame
   hit.rigidbody = nullptr;

@@ -75,6 +75,7 @@ class PeopleTest : public ::testing::Test {
     content.WriteTemplate("Sounds/Coins", R"({"name": "SoundCoins"})");
     content.WriteTemplate("Sounds/Pickup", R"({"name": "SoundPickup"})");
     content.WriteTemplate("FX/MuzzleFlash", R"({"name": "MuzzleFlash"})");
+    content.WriteTemplate("FX/FXshoot", R"({"name": "FXshoot"})");
     content.WriteTemplate("UI/Message", R"({"name": "Message"})");
 
     cc::SceneObject& ground = world.CreateObject("Ground");

@@ -92,6 +92,7 @@ TEST_F(PeopleTest, shots_should_comeOnceASecondFromTwoSecondsAndCost34Each) {
   EXPECT_LT(first, 2.0f + kDt + 1e-4f);
   EXPECT_EQ(Count("SoundShoot"), 3);  // at 2, 3 and 4 s
   EXPECT_EQ(ObjectsGL::_Lifes, 200 - 102);
+  EXPECT_EQ(Count("FXshoot"), 0) << "a hit on the player leaves no puff in front of the eyes";
 }
 
 TEST_F(PeopleTest, shotBlockedByAWall_should_costNothing) {
@@ -106,6 +107,12 @@ TEST_F(PeopleTest, shotBlockedByAWall_should_costNothing) {
   Wait(3.5f);
   EXPECT_EQ(Count("SoundShoot"), 2);
   EXPECT_EQ(ObjectsGL::_Lifes, 100);
+  // Each miss leaves its puff on the police side of the wall, off the surface.
+  const std::vector<cc::SceneObject*> puffs = world.FindAllByName("FXshoot", true);
+  ASSERT_EQ(puffs.size(), 2u);
+  for (const cc::SceneObject* puff : puffs) {
+    EXPECT_NEAR(puff->GetTransform().Position().z, 4.15f + 0.3f, 0.05f);
+  }
 }
 
 // A person killed leaves the live list in that frame, plays "death" from the next, sinks 1/14 m/s
