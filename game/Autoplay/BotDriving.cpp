@@ -1,5 +1,6 @@
 #include "Autoplay/BotDriving.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,11 +21,26 @@ using BotMath::WrapDegrees;
 using BotMath::Flat;
 
 namespace {
-constexpr float kLaneHalfWidth = 2.2f;  // metres across the car's line that count as in its lane
-constexpr float kPassOffset = 3.0f;     // metres to the side when passing
+// The driven car touches things with a round nose of 1 m radius 1 m ahead of its middle; a car
+// is 1.8 m wide and 4.6 m long.
+constexpr float kNose = 1.0f;
+constexpr float kHalfLength = 2.3f;
+constexpr float kLaneHalfWidth = 2.2f;  // metres across the car's line that count as in its path
+constexpr float kPassClear = 2.5f;      // metres between the lines of the car and what it passes
+constexpr float kStandingKept = 6.0f;   // seconds a thing seen standing stays an obstacle unseen
+constexpr float kMovingKept = 1.0f;     // the same for a moving thing
+constexpr float kDecide = 2.0f;         // seconds stopped behind a standing thing before passing
+constexpr float kWaitLimit = 10.0f;     // seconds of waiting for oncoming traffic at most
+constexpr float kPassLimit = 12.0f;     // seconds a pass may take, not counting waits for moving things
+constexpr float kPassBlocked = 2.0f;    // seconds stopped behind something else standing on the line
 Vec3 FlatUnit(const Vec3& v) {
   const Vec3 f(v.x, 0.0f, v.z);
   return glm::length(f) > 1e-4f ? glm::normalize(f) : Vec3(0.0f, 0.0f, 1.0f);
+}
+Vec3 RightOf(const Vec3& f) { return Vec3(f.z, 0.0f, -f.x); }
+const char* ModeName(int mode) {
+  static const char* const names[] = {"follows", "waits", "passes", "backs"};
+  return names[mode];
 }
 }  // namespace
 
@@ -33,6 +49,7 @@ void BotDriving::Press(cc::World& world, BotHands& hands, bool up, bool down, bo
   hands.HoldButton(world, "ButtonDown", down);
   hands.HoldButton(world, "ButtonLeft", left);
   hands.HoldButton(world, "ButtonRight", right);
+  mSteered = left != right;
 }
 
 void BotDriving::Release(cc::World& world, BotHands& hands) {
@@ -42,8 +59,12 @@ void BotDriving::Release(cc::World& world, BotHands& hands) {
   mHasLast = false;
   mMode = Mode::Follow;
   mBlockedFor = 0.0f;
-  mBlockedTimes = 0;
+  mWaitedFor = 0.0f;
+  mPassTries = 0;
+  mGiveUps = 0;
+  mGaveUp = false;
   mHasDetour = false;
+  mLegGoal = Vec3(1e9f);
 }
 
 void BotDriving::Note(const std::string& line) {
@@ -57,18 +78,47 @@ std::string BotDriving::TakeNews() {
   return out;
 }
 
+void BotDriving::FeelTurn(const cc::SceneObject& car, float dt) {
+  // How far the car goes for a radian of turning with the wheel turned at manoeuvring speed: the
+  // turning circle it plans with. Felt, not known: the car turns tighter at some frame rates.
+  const float yaw = YawOf(car.GetTransform().Forward());
+  if (mHasLast && mSteered && std::fabs(mSpeed) > 0.5f && std::fabs(mSpeed) < kManoeuvreSpeed + 0.4f) {
+    const float turned = glm::radians(std::fabs(WrapDegrees(yaw - mLastYaw)));
+    if (turned > 1e-5f) {
+      const float radius = std::clamp(std::fabs(mSpeed) * dt / turned, 0.5f, 30.0f);
+      mTurnRadius += (radius - mTurnRadius) * (1.0f - std::exp(-dt / 0.3f));
+    }
+  }
+  mLastYaw = yaw;
+}
+
+float BotDriving::RunUp(float lateral) const {
+  // Two opposite arcs of the turning circle, each taking half the sideways step.
+  const float r = mTurnRadius;
+  const float d = std::fabs(lateral);
+  if (d >= 2.0f * r) return 2.0f * r + (d - 2.0f * r);
+  const float c = 1.0f - d / (2.0f * r);
+  return 2.0f * r * std::sqrt(std::max(0.0f, 1.0f - c * c));
+}
+
 bool BotDriving::Ahead(const BotSight& sight, const cc::SceneObject& car, float distance, uint64_t ignore, Obstacle& out) const {
   const Vec3 position = car.GetTransform().Position();
   const Vec3 ahead = FlatUnit(mSpeed >= -0.3f ? car.GetTransform().Forward() : -car.GetTransform().Forward());
+  const Vec3 right = RightOf(ahead);
+  const uint64_t self = car.Id().Packed();
   bool found = false;
   auto check = [&](const BotSight::Thing& t) {
-    if (t.id.Packed() == ignore || t.down || sight.Now() - t.lastSeen > 1.5f) return;
+    if (t.id.Packed() == ignore || t.id.Packed() == self || t.down) return;
+    // A thing seen standing stays in the way a while after it went out of sight (the bonnet hides
+    // what stands right in front); a moving one only as long as it is seen.
+    const bool standing = glm::length(t.velocity) < 0.5f;
+    if (sight.Now() - t.lastSeen > (standing ? kStandingKept : kMovingKept)) return;
     const Vec3 to = t.position - position;
     const float along = glm::dot(Vec3(to.x, 0.0f, to.z), ahead);
-    const float across = glm::length(Vec2(to.x, to.z) - Vec2(ahead.x, ahead.z) * along);
-    if (along > 2.0f && along < distance && across < kLaneHalfWidth && (!found || along < out.along)) {
+    const float across = glm::dot(Vec3(to.x, 0.0f, to.z), right);
+    if (along > 2.0f && along < distance && std::fabs(across) < kLaneHalfWidth && (!found || along < out.along)) {
       found = true;
-      out = {t.id.Packed(), t.position, along, glm::length(t.velocity) < 0.5f};
+      out = {t.id.Packed(), t.position, along, across, standing};
     }
   };
   sight.ForEach(BotSight::Kind::Car, check);
@@ -76,33 +126,54 @@ bool BotDriving::Ahead(const BotSight& sight, const cc::SceneObject& car, float 
   return found;
 }
 
-bool BotDriving::Room(cc::World& world, const cc::SceneObject& car, const Obstacle& o, float side) const {
-  const Vec3 forward = FlatUnit(car.GetTransform().Forward());
-  const Vec3 right(forward.z, 0.0f, -forward.x);
+bool BotDriving::Room(cc::World& world, const BotSight& sight, const cc::SceneObject& car, const Obstacle& o, float lateral,
+                      bool& road) const {
+  const Vec3 position = car.GetTransform().Position();
+  const Vec3 f = FlatUnit(car.GetTransform().Forward());
+  const Vec3 right = RightOf(f);
   const cc::NavigationSystem& nav = world.GetSystem<cc::NavigationSystem>();
-  for (const float along : {-2.0f, 3.0f, 7.0f}) {
-    const Vec3 p = o.position + forward * along + right * (side * kPassOffset);
+  road = true;
+  for (const float along : {-3.0f, 0.0f, 3.5f}) {
+    const Vec3 p = position + f * (o.along + along) + right * lateral;
     cc::NavMeshHit hit;
     if (!nav.SamplePosition(p, 0.8f, cc::NavAreas::AllAreas, hit)) return false;
+    if (hit.area != cc::NavAreas::Road) {
+      // Off the lanes: the parking lane beside them will do, the pavement beyond it will not.
+      road = false;
+      cc::NavMeshHit lane;
+      if (!nav.SamplePosition(p, 3.0f, 1 << cc::NavAreas::Road, lane) || Flat(lane.position, p) > 3.0f) return false;
+    }
   }
-  // Nothing solid along the passing line, at bumper height.
-  const Vec3 from = car.GetTransform().Position() + Vec3(0.0f, 0.7f, 0.0f) + right * (side * kPassOffset);
-  const Vec3 to = o.position + Vec3(0.0f, 0.7f, 0.0f) + forward * 7.0f + right * (side * kPassOffset);
+  // Nothing else known standing on the passing line.
+  bool free = true;
+  sight.ForEach(BotSight::Kind::Car, [&](const BotSight::Thing& t) {
+    if (t.id.Packed() == o.id || t.id == car.Id() || glm::length(t.velocity) > 0.5f) return;
+    const Vec3 to = t.position - position;
+    const float along = glm::dot(to, f), across = glm::dot(to, right);
+    if (along > 0.0f && along < o.along + 6.0f && std::fabs(across - lateral) < kPassClear - 0.3f) free = false;
+  });
+  if (!free) return false;
+  // Nothing solid in front on the way out to the passing line and along it, at bumper height.
+  const Vec3 up(0.0f, 0.7f, 0.0f);
+  const Vec3 nose = position + up + f * (kNose + 1.0f);
+  const Vec3 beside = position + up + f * std::max(kNose + 1.5f, o.along - kHalfLength - 1.0f) + right * lateral;
+  const Vec3 beyond = position + up + f * (o.along + 4.0f) + right * lateral;
   cc::RaycastHit hit;
-  return !cc::Physics::Raycast(from, to - from, glm::length(to - from), hit);
+  return !cc::Physics::Raycast(nose, beside - nose, glm::length(beside - nose), hit) &&
+         !cc::Physics::Raycast(beside, beyond - beside, glm::length(beyond - beside), hit);
 }
 
-bool BotDriving::Oncoming(const BotSight& sight, const cc::SceneObject& car, float side) const {
+bool BotDriving::Oncoming(const BotSight& sight, const cc::SceneObject& car, float lateral) const {
   const Vec3 position = car.GetTransform().Position();
   const Vec3 forward = FlatUnit(car.GetTransform().Forward());
-  const Vec3 right(forward.z, 0.0f, -forward.x);
+  const Vec3 right = RightOf(forward);
   bool coming = false;
   sight.ForEach(BotSight::Kind::Car, [&](const BotSight::Thing& t) {
     if (!t.inView || glm::length(t.velocity) < 1.0f) return;
     const Vec3 to = t.position - position;
     const float along = glm::dot(to, forward);
-    const float across = glm::dot(to, right) * side;
-    if (along > 0.0f && along < 35.0f && across > 0.5f && across < 6.0f && glm::dot(t.velocity, forward) < -0.5f)
+    const float across = glm::dot(to, right);
+    if (along > 0.0f && along < 35.0f && std::fabs(across - lateral) < 2.5f && glm::dot(t.velocity, forward) < -0.5f)
       coming = true;
   });
   return coming;
@@ -125,13 +196,45 @@ void BotDriving::Plan(cc::World& world, const Vec3& position, const Vec3& target
   if (mOffRoad) mRoute.Clear();
 }
 
+void BotDriving::StartBack(const Vec3& position, float now, float metres, float seconds, AfterBack then) {
+  mMode = Mode::Back;
+  mModeSince = now;
+  mBackFrom = position;
+  mBackMetres = metres;
+  mBackSeconds = seconds;
+  mAfterBack = then;
+  mBlockedFor = 0.0f;
+  mStuck.Reset();
+}
+
+void BotDriving::GiveUpWay(cc::World& world, const Vec3& position, const Vec3& forward, const std::string& why) {
+  // A street to one side, behind: the next way round the block. Sides alternate.
+  ++mGiveUps;
+  const Vec3 f = FlatUnit(forward);
+  const float s = (mGiveUps & 1) ? -1.0f : 1.0f;
+  cc::NavMeshHit hit;
+  if (world.GetSystem<cc::NavigationSystem>().SamplePosition(position - f * 10.0f + RightOf(f) * (s * 45.0f), 25.0f,
+                                                              1 << cc::NavAreas::Road, hit)) {
+    mDetour = hit.position;
+    mHasDetour = true;
+  } else {
+    mGaveUp = true;
+  }
+  if (mGiveUps >= 2) mGaveUp = true;
+  mRoute.Clear();
+  Note(why + (mHasDetour ? ": gives up this way, a detour" : ": gives up this way") + (mGaveUp ? " (the way stays blocked)" : ""));
+}
+
 bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sight, cc::SceneObject& car, const Vec3& target,
                          float reach) {
   const float dt = std::max(cc::Time::deltaTime, 1e-4f);
   const float now = cc::Time::time;
   const Vec3 position = car.GetTransform().Position();
   const Vec3 forward = car.GetTransform().Forward();
+  const Vec3 f = FlatUnit(forward);
+  const Vec3 right = RightOf(f);
   if (mHasLast) mSpeed = glm::dot(position - mLastPosition, forward) / dt;
+  FeelTurn(car, dt);
   mLastPosition = position;
   mHasLast = true;
 
@@ -145,7 +248,8 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
   // A new target: a new leg, no detour yet.
   if (Flat(mLegGoal, target) > 1.0f) {
     mLegGoal = target;
-    mBlockedTimes = 0;
+    mGiveUps = 0;
+    mGaveUp = false;
     mHasDetour = false;
     mRoute.Clear();
   }
@@ -165,129 +269,185 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
   }
   Vec3 next = mOffRoad || mRoute.Empty() ? legTarget : mRoute.Next(position, 5.0f);
 
-  // Backing out: straight back, turning away, until 6 m back or 3 s.
+  // Backing: straight back with the wheel straight, then a stop before going forward again.
   if (mMode == Mode::Back) {
-    if (Flat(position, mBackFrom) < 6.0f && now - mModeSince < 3.0f) {
-      Press(world, hands, false, true, mBackLeft, !mBackLeft);
+    if (Flat(position, mBackFrom) < mBackMetres && now - mModeSince < mBackSeconds) {
+      const bool tooFast = mSpeed < -kManoeuvreSpeed - 0.5f;
+      Press(world, hands, tooFast, !tooFast && mSpeed > -kManoeuvreSpeed, false, false);
       mStuck.Reset();
       return false;
     }
-    mMode = Mode::Follow;
+    if (mSpeed < -0.3f) {
+      Press(world, hands, true, false, false, false);
+      mStuck.Reset();
+      return false;
+    }
+    mMode = mAfterBack == AfterBack::Pass ? Mode::Pass : Mode::Follow;
     mModeSince = now;
-    mRoute.Clear();
+    if (mMode == Mode::Follow) mRoute.Clear();
     mStuck.Reset();
-    return false;
   }
 
   float wanted = 9.0f;
   Obstacle o;
-  const float look = 5.0f + std::max(mSpeed, 0.0f) * 1.3f;
+  // Far enough to stop at the passing distance from the fastest speed.
+  const float standoff = kNose + kHalfLength + RunUp(kPassClear);
+  const float look = standoff + 4.0f + std::max(mSpeed, 0.0f) * std::max(mSpeed, 0.0f) / 8.0f;
   const bool blocked = Ahead(sight, car, look, mMode == Mode::Pass ? mPassing : 0, o);
+
   if (mMode == Mode::Pass) {
-    // Round the standing car: to the point beside and past it, then back on the route.
-    const Vec3 along = FlatUnit(forward);
-    if (glm::dot(position - mPassPoint, along) > -1.0f || now - mModeSince > 8.0f) {
+    // Along a line beside the standing thing until the nose is well past it.
+    const float past = glm::dot(position - mPassAt, mPassDirection);
+    if (past > kHalfLength + 0.5f) {
       mMode = Mode::Follow;
       mModeSince = now;
-      mRoute.Clear();
+      mBlockedFor = 0.0f;
+      mWaitedFor = 0.0f;
+      mPassTries = 0;
       Note("passed");
+    } else if (mPassTime > kPassLimit || mBlockedFor > kPassBlocked) {
+      // It did not get round (something else stands on the line, or it went too slowly).
+      mMode = Mode::Follow;
+      mBlockedFor = 0.0f;
+      ++mPassTries;
+      mTriedThing = mPassing;
+      if (mPassTries >= 2) {
+        StartBack(position, now, 8.0f, 5.0f, AfterBack::Follow);
+        GiveUpWay(world, position, forward, "did not get past");
+      } else {
+        StartBack(position, now, 3.0f, 3.0f, AfterBack::Follow);
+        Note("did not get past: backs up to try again");
+      }
+      Press(world, hands, false, mSpeed > -kManoeuvreSpeed, false, false);
+      return false;
     } else {
-      next = mPassPoint;
-      wanted = 4.0f;
+      const Vec3 onLine = mPassLine + mPassDirection * glm::dot(position - mPassLine, mPassDirection);
+      next = onLine + mPassDirection * std::max(3.0f, 1.5f * mTurnRadius);
+      wanted = kManoeuvreSpeed;
+      // Something else in the way on the line: stop short of it; a moving thing is waited for,
+      // one standing there ends this try.
+      if (blocked) wanted = std::min(wanted, std::max(0.0f, (o.along - kNose - kHalfLength - 1.5f) * 0.8f));
+      if (blocked && o.standing && mSpeed < 0.5f) mBlockedFor += dt;
+      else mBlockedFor = std::max(0.0f, mBlockedFor - dt);
+      if (!blocked || o.standing) mPassTime += dt;
     }
   }
-  if (mMode != Mode::Pass && blocked && o.standing && mSpeed < 1.0f) {
-    mBlockedFor += dt;
-    if (mBlockedFor > 1.0f) {
-      // Room beside it? The side away from the kerb first (left), then the other.
-      float side = 0.0f;
-      for (const float s : {-1.0f, 1.0f})
-        if (side == 0.0f && Room(world, car, o, s)) side = s;
-      if (side != 0.0f && Oncoming(sight, car, side) && mBlockedFor < 9.0f) {
-        if (mMode != Mode::Wait) Note("waits for the oncoming car before passing");
-        mMode = Mode::Wait;
-      } else if (side != 0.0f) {
-        const Vec3 f = FlatUnit(forward);
-        const Vec3 right(f.z, 0.0f, -f.x);
-        mPassing = o.id;
-        mPassSide = side;
-        mPassPoint = o.position + f * 6.0f + right * (side * kPassOffset);
-        mMode = Mode::Pass;
-        mModeSince = now;
-        mBlockedFor = 0.0f;
-        Note(side < 0.0f ? "passes the standing car on the left" : "passes the standing car on the right");
-        next = mPassPoint;
-        wanted = 4.0f;
-      } else if (mBlockedFor > 2.5f) {
-        // No way round: back out and take another way.
-        ++mBlockedTimes;
-        mMode = Mode::Back;
-        mModeSince = now;
-        mBackFrom = position;
-        mBackLeft = ((mBlockedTimes & 1) != 0);
-        mBlockedFor = 0.0f;
-        if (mBlockedTimes >= 2) {
-          // This way stays blocked: a detour by a street to one side.
-          const Vec3 f = FlatUnit(forward);
-          const Vec3 right(f.z, 0.0f, -f.x);
-          const float s = (mBlockedTimes & 2) ? 1.0f : -1.0f;
-          cc::NavMeshHit hit;
-          if (world.GetSystem<cc::NavigationSystem>().SamplePosition(position - f * 10.0f + right * (s * 45.0f), 25.0f,
-                                                                      1 << cc::NavAreas::Road, hit)) {
-            mDetour = hit.position;
-            mHasDetour = true;
-            Note("gives up this way: a detour");
-          }
-        } else {
-          Note("no room to pass: backs out");
+
+  if (mMode != Mode::Pass) {
+    if (blocked && o.standing && mSpeed < 1.0f && o.along < standoff + 3.0f) {
+      mBlockedFor += dt;
+    } else if (!blocked) {
+      mBlockedFor = std::max(0.0f, mBlockedFor - dt);
+      mWaitedFor = 0.0f;
+      if (mMode == Mode::Wait) mMode = Mode::Follow;
+    }
+    if (blocked && o.standing && mBlockedFor > kDecide) {
+      // Which side: the one with room within the street, the road before the parking lane, the
+      // smaller step sideways; after a failed try of this thing the other side first.
+      float best = 0.0f, bestCost = 1e9f;
+      bool found = false;
+      for (const float s : {-1.0f, 1.0f}) {
+        const float lateral = o.across + s * kPassClear;
+        bool road = false;
+        if (!Room(world, sight, car, o, lateral, road)) continue;
+        float cost = std::fabs(lateral) + (road ? 0.0f : 1.5f);
+        if (mTriedThing == o.id && mPassTries % 2 == 1 && s * mPassLateral > 0.0f) cost += 10.0f;
+        if (cost < bestCost) {
+          bestCost = cost;
+          best = lateral;
+          found = true;
         }
+      }
+      if (!found) {
+        // No way round: back out and take another way.
+        StartBack(position, now, 8.0f, 5.0f, AfterBack::Follow);
+        GiveUpWay(world, position, forward, "no room to pass");
+        Press(world, hands, false, mSpeed > -kManoeuvreSpeed, false, false);
         return false;
       }
+      if (Oncoming(sight, car, best) && mWaitedFor < kWaitLimit) {
+        if (mMode != Mode::Wait) Note("waits for the oncoming car before passing");
+        mMode = Mode::Wait;
+        mWaitedFor += dt;
+      } else {
+        if (mTriedThing != o.id) mPassTries = 0;
+        mPassing = o.id;
+        mPassAt = o.position;
+        mPassDirection = f;
+        mPassLateral = best;
+        mPassLine = position + right * best;
+        mPassTime = 0.0f;
+        mModeSince = now;
+        mBlockedFor = 0.0f;
+        const float room = o.along - kNose - kHalfLength;
+        const float need = RunUp(best);
+        char line[128];
+        std::snprintf(line, sizeof line, "passes the standing thing on the %s (%.1f m aside, turning circle %.1f m)",
+                      best < o.across ? "left" : "right", double(std::fabs(best)), double(mTurnRadius));
+        Note(line);
+        if (room < need) {
+          // Too close to steer round it: back up straight first.
+          StartBack(position, now, std::min(need - room + 0.5f, 8.0f), 5.0f, AfterBack::Pass);
+          Note("backs up to have room to steer");
+          Press(world, hands, false, mSpeed > -kManoeuvreSpeed, false, false);
+          return false;
+        }
+        mMode = Mode::Pass;
+        const Vec3 onLine = mPassLine + mPassDirection * glm::dot(position - mPassLine, mPassDirection);
+        next = onLine + mPassDirection * std::max(3.0f, 1.5f * mTurnRadius);
+        wanted = kManoeuvreSpeed;
+      }
     }
-  } else if (!blocked || !o.standing) {
-    mBlockedFor = 0.0f;
-    if (mMode == Mode::Wait) mMode = Mode::Follow;
   }
 
   const float error = WrapDegrees(YawOf(next - position) - YawOf(forward));
-  // Slow for bends and near the end; a person does not take a corner at full speed.
-  if (std::fabs(error) > 25.0f) wanted = std::min(wanted, 3.0f);
-  else if (std::fabs(error) > 10.0f) wanted = std::min(wanted, 6.0f);
-  if (left < 20.0f) wanted = std::min(wanted, 3.0f + left * 0.2f);
-  // Keep a distance from what is in front: stop short of it, follow a slower one.
-  if (blocked && mMode != Mode::Pass) wanted = std::min(wanted, std::max(0.0f, (o.along - 5.0f) * 0.8f));
-  if (mMode == Mode::Wait) wanted = 0.0f;
+  if (now - mTracedAt >= 1.0f) {
+    mTracedAt = now;
+    char line[200];
+    std::snprintf(line, sizeof line, "at (%.1f, %.1f) %.1f m/s, %s, to (%.1f, %.1f)", double(position.x), double(position.z),
+                  double(mSpeed), ModeName(int(mMode)), double(next.x), double(next.z));
+    std::string text = line;
+    if (blocked) {
+      std::snprintf(line, sizeof line, ", %s thing %.1f m ahead %.1f m aside", o.standing ? "a standing" : "a moving",
+                    double(o.along), double(o.across));
+      text += line;
+    }
+    Note(text);
+  }
+  if (mMode != Mode::Pass) {
+    // Slow for bends and near the end; a person does not take a corner at full speed, and a
+    // sharp one at the speed that turns tightest.
+    if (std::fabs(error) > 25.0f) wanted = std::min(wanted, kManoeuvreSpeed);
+    else if (std::fabs(error) > 10.0f) wanted = std::min(wanted, 5.0f);
+    if (left < 20.0f) wanted = std::min(wanted, 3.0f + left * 0.2f);
+    // Keep a distance from what is in front: stop far enough back from a standing thing to steer
+    // round it, follow a moving one.
+    if (blocked) {
+      const float keep = o.standing ? standoff : kNose + kHalfLength + 2.5f;
+      wanted = std::min(wanted, std::max(0.0f, (o.along - keep) * 0.8f));
+    }
+    if (mMode == Mode::Wait) wanted = 0.0f;
+  }
   const bool up = mSpeed < wanted - 0.3f;
   const bool down = mSpeed > wanted + 1.0f || (wanted == 0.0f && mSpeed > 0.2f);
   const bool steer = std::fabs(error) > 3.0f;
   Press(world, hands, up, down, steer && error < 0.0f, steer && error > 0.0f);
 
-  // Not moving while it means to (a wall, a prop, something unseen): back out, turning away so the
-  // nose points at the way on; twice at the same spot is a way that stays blocked.
+  // Not moving while it means to (a wall, a prop, something unseen): back out straight; twice at
+  // the same spot is a way that stays blocked.
   const bool trying = wanted > 0.5f;
   if (mStuck.Update(position, trying, dt, 2.5f, 0.5f)) {
     mStuckHere = Flat(position, mLastStuckAt) < 3.0f ? mStuckHere + 1 : 1;
     mLastStuckAt = position;
-    mMode = Mode::Back;
-    mModeSince = now;
-    mBackFrom = position;
-    mBackLeft = error > 0.0f;
+    const bool passing = mMode == Mode::Pass;
+    StartBack(position, now, 4.0f, 3.0f, AfterBack::Follow);
+    if (passing) ++mPassTries;
     if (mStuckHere >= 2) {
-      ++mBlockedTimes;
-      const Vec3 f = FlatUnit(forward);
-      const Vec3 right(f.z, 0.0f, -f.x);
-      cc::NavMeshHit hit;
-      const float s = (mStuckHere & 1) ? 1.0f : -1.0f;
-      if (world.GetSystem<cc::NavigationSystem>().SamplePosition(position - f * 10.0f + right * (s * 45.0f), 25.0f,
-                                                                  1 << cc::NavAreas::Road, hit)) {
-        mDetour = hit.position;
-        mHasDetour = true;
-      }
-      Note("stuck here again: a detour");
+      GiveUpWay(world, position, forward, "stuck here again");
     } else {
       Note("stuck: backs out");
+      mRoute.Clear();
     }
-    mRoute.Clear();
   }
   return false;
 }
