@@ -126,8 +126,8 @@ bool BotDriving::Ahead(const BotSight& sight, const cc::SceneObject& car, float 
   return found;
 }
 
-bool BotDriving::Room(cc::World& world, const BotSight& sight, const cc::SceneObject& car, const Obstacle& o, float lateral,
-                      bool& road) const {
+bool BotDriving::Room(cc::World& world, const BotSight& sight, const cc::SceneObject& car, const Obstacle& o,
+                      float lateral, bool& road) const {
   const Vec3 position = car.GetTransform().Position();
   const Vec3 f = FlatUnit(car.GetTransform().Forward());
   const Vec3 right = RightOf(f);
@@ -214,7 +214,7 @@ void BotDriving::GiveUpWay(cc::World& world, const Vec3& position, const Vec3& f
   const float s = (mGiveUps & 1) ? -1.0f : 1.0f;
   cc::NavMeshHit hit;
   if (world.GetSystem<cc::NavigationSystem>().SamplePosition(position - f * 10.0f + RightOf(f) * (s * 45.0f), 25.0f,
-                                                              1 << cc::NavAreas::Road, hit)) {
+                                                             1 << cc::NavAreas::Road, hit)) {
     mDetour = hit.position;
     mHasDetour = true;
   } else {
@@ -222,7 +222,8 @@ void BotDriving::GiveUpWay(cc::World& world, const Vec3& position, const Vec3& f
   }
   if (mGiveUps >= 2) mGaveUp = true;
   mRoute.Clear();
-  Note(why + (mHasDetour ? ": gives up this way, a detour" : ": gives up this way") + (mGaveUp ? " (the way stays blocked)" : ""));
+  Note(why + (mHasDetour ? ": gives up this way, a detour" : ": gives up this way") +
+       (mGaveUp ? " (the way stays blocked)" : ""));
 }
 
 bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sight, cc::SceneObject& car, const Vec3& target,
@@ -404,8 +405,8 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
   if (now - mTracedAt >= 1.0f) {
     mTracedAt = now;
     char line[200];
-    std::snprintf(line, sizeof line, "at (%.1f, %.1f) %.1f m/s, %s, to (%.1f, %.1f)", double(position.x), double(position.z),
-                  double(mSpeed), ModeName(int(mMode)), double(next.x), double(next.z));
+    std::snprintf(line, sizeof line, "at (%.1f, %.1f) %.1f m/s, %s, to (%.1f, %.1f)", double(position.x),
+                  double(position.z), double(mSpeed), ModeName(int(mMode)), double(next.x), double(next.z));
     std::string text = line;
     if (blocked) {
       std::snprintf(line, sizeof line, ", %s thing %.1f m ahead %.1f m aside", o.standing ? "a standing" : "a moving",

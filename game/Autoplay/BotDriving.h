@@ -91,8 +91,8 @@ class BotDriving {
   cc::Vec3 mPassLine{0.0f};
   cc::Vec3 mPassDirection{0.0f, 0.0f, 1.0f};
   float mPassLateral = 0.0f;
-  float mPassTime = 0.0f;       // seconds of this pass spent trying
-  int mPassTries = 0;          // passes of this thing that failed
+  float mPassTime = 0.0f;  // seconds of this pass spent trying
+  int mPassTries = 0;      // passes of this thing that failed
   uint64_t mTriedThing = 0;
   // Backing out.
   cc::Vec3 mBackFrom{0.0f};
@@ -100,7 +100,7 @@ class BotDriving {
   float mBackSeconds = 0.0f;
   AfterBack mAfterBack = AfterBack::Follow;
   // The leg and its detours.
-  int mGiveUps = 0;            // ways given up on this leg
+  int mGiveUps = 0;  // ways given up on this leg
   bool mGaveUp = false;
   cc::Vec3 mDetour{0.0f};
   bool mHasDetour = false;

@@ -1,7 +1,7 @@
 // The bot at the wheel on a straight street between two walls with something standing in its
 // lane: it gets round a parked car with room beside it, and backs out and gives the way up when
-// the street is closed by a row of cars, at 30, 60 and 120 frames a second alike, without rocking back and forth. It knows
-// the cars only by its sight, and drives with the four buttons.
+// the street is closed by a row of cars, at 30, 60 and 120 frames a second alike, without rocking back and forth. It
+// knows the cars only by its sight, and drives with the four buttons.
 #include "game/traffic/TrafficFixture.h"
 
 #include <cmath>
@@ -19,9 +19,9 @@ using cc::Vec3;
 
 struct LaneCase {
   const char* name;
-  float dt;                 // frame time, seconds
-  std::vector<Vec3> cars;   // parked cars standing on the road
-  bool closed;              // no way past: it has to give the way up
+  float dt;                // frame time, seconds
+  std::vector<Vec3> cars;  // parked cars standing on the road
+  bool closed;             // no way past: it has to give the way up
 };
 
 std::string CaseName(const ::testing::TestParamInfo<LaneCase>& info) { return info.param.name; }
@@ -83,7 +83,8 @@ TEST_P(BotDrivingTest, carStandingInTheLane_should_bePassedOrTheWayGivenUpWithou
     if (sign != 0 && lastSign != 0 && sign != lastSign) ++reversals;
     if (sign != 0) lastSign = sign;
   }
-  SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(time) + " s at z " + std::to_string(At().z) + "\n" + news);
+  SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(time) + " s at z " + std::to_string(At().z) + "\n" +
+               news);
   if (c.closed) {
     EXPECT_TRUE(gaveUp);
     EXPECT_LT(furthest, c.cars.front().z);  // never through the row
@@ -100,15 +101,14 @@ TEST_P(BotDrivingTest, carStandingInTheLane_should_bePassedOrTheWayGivenUpWithou
 const Vec3 kInLane(2.0f, 0.0f, 35.0f);
 const std::vector<Vec3> kRow = {{-3.9f, 0.0f, 35.0f}, {-1.3f, 0.0f, 35.0f}, {1.3f, 0.0f, 35.0f}, {3.9f, 0.0f, 35.0f}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Lane, BotDrivingTest,
-    ::testing::Values(LaneCase{"parked_30", 1.0f / 30.0f, {kInLane}, false},
-                      LaneCase{"parked_60", 1.0f / 60.0f, {kInLane}, false},
-                      LaneCase{"parked_120", 1.0f / 120.0f, {kInLane}, false},
-                      LaneCase{"closed_30", 1.0f / 30.0f, kRow, true},
-                      LaneCase{"closed_60", 1.0f / 60.0f, kRow, true},
-                      LaneCase{"closed_120", 1.0f / 120.0f, kRow, true}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Lane, BotDrivingTest,
+                         ::testing::Values(LaneCase{"parked_30", 1.0f / 30.0f, {kInLane}, false},
+                                           LaneCase{"parked_60", 1.0f / 60.0f, {kInLane}, false},
+                                           LaneCase{"parked_120", 1.0f / 120.0f, {kInLane}, false},
+                                           LaneCase{"closed_30", 1.0f / 30.0f, kRow, true},
+                                           LaneCase{"closed_60", 1.0f / 60.0f, kRow, true},
+                                           LaneCase{"closed_120", 1.0f / 120.0f, kRow, true}),
+                         CaseName);
 
 }  // namespace
 }  // namespace traffic_test
