@@ -1,6 +1,7 @@
 #include "Autoplay/BotDriving.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 
@@ -32,6 +33,8 @@ constexpr float kMovingKept = 1.0f;     // the same for a moving thing
 constexpr float kDecide = 2.0f;         // seconds stopped behind a standing thing before passing
 constexpr float kWaitLimit = 10.0f;     // seconds of waiting for oncoming traffic at most
 constexpr float kPassLimit = 12.0f;     // seconds a pass may take, not counting waits for moving things
+constexpr float kSpotClear = 6.0f;      // metres a detour keeps from a spot found blocked
+constexpr float kSpotKept = 120.0f;     // seconds a blocked spot is remembered at most
 constexpr float kPassBlocked = 2.0f;    // seconds stopped behind something else standing on the line
 Vec3 FlatUnit(const Vec3& v) {
   const Vec3 f(v.x, 0.0f, v.z);
@@ -207,20 +210,92 @@ void BotDriving::StartBack(const Vec3& position, float now, float metres, float 
   mStuck.Reset();
 }
 
-void BotDriving::GiveUpWay(cc::World& world, const Vec3& position, const Vec3& forward, const std::string& why) {
-  // A street to one side, behind: the next way round the block. Sides alternate.
-  ++mGiveUps;
-  const Vec3 f = FlatUnit(forward);
-  const float s = (mGiveUps & 1) ? -1.0f : 1.0f;
-  cc::NavMeshHit hit;
-  if (world.GetSystem<cc::NavigationSystem>().SamplePosition(position - f * 10.0f + RightOf(f) * (s * 45.0f), 25.0f,
-                                                             1 << cc::NavAreas::Road, hit)) {
-    mDetour = hit.position;
-    mHasDetour = true;
-  } else {
-    mGaveUp = true;
+namespace {
+// Length of a path and whether it comes within `clear` metres of `spot`.
+float PathLength(const std::vector<Vec3>& corners) {
+  float total = 0.0f;
+  for (size_t i = 1; i < corners.size(); ++i) total += Flat(corners[i - 1], corners[i]);
+  return total;
+}
+// The first `skip` metres are left out: the way away from where the car stands.
+bool PathPasses(const std::vector<Vec3>& corners, const Vec3& spot, float clear, float skip) {
+  const Vec2 p(spot.x, spot.z);
+  float walked = 0.0f;
+  for (size_t i = 1; i < corners.size(); ++i) {
+    Vec2 a(corners[i - 1].x, corners[i - 1].z);
+    const Vec2 b(corners[i].x, corners[i].z);
+    const float length = glm::length(b - a);
+    walked += length;
+    if (walked <= skip) continue;
+    if (walked - length < skip && length > 1e-4f) a = b + (a - b) * ((walked - skip) / length);
+    const Vec2 ab = b - a;
+    const float t = glm::dot(ab, ab) > 1e-6f ? std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
+    if (glm::length(a + ab * t - p) < clear) return true;
   }
-  if (mGiveUps >= 2) mGaveUp = true;
+  return false;
+}
+}  // namespace
+
+bool BotDriving::Avoids(const std::vector<Vec3>& corners, float skip) const {
+  for (const BlockedSpot& b : mBlocked)
+    if (PathPasses(corners, b.at, kSpotClear, skip)) return false;
+  return true;
+}
+
+void BotDriving::ForgetSpots(const BotSight& sight) {
+  // A spot stays blocked while what blocked it is still known standing there (a spot blocked by
+  // something unseen, a while).
+  const float now = sight.Now();
+  std::erase_if(mBlocked, [&](const BlockedSpot& b) {
+    if (now - b.since > kSpotKept) return true;
+    if (b.id == 0) return false;
+    bool there = false;
+    sight.ForEach(BotSight::Kind::Car, [&](const BotSight::Thing& t) {
+      if (t.id.Packed() == b.id && Flat(t.position, b.at) < 2.0f) there = true;
+    });
+    sight.ForEach(BotSight::Kind::Person, [&](const BotSight::Thing& t) {
+      if (t.id.Packed() == b.id && Flat(t.position, b.at) < 2.0f) there = true;
+    });
+    return !there;
+  });
+}
+
+bool BotDriving::ChooseDetour(cc::World& world, const Vec3& position, const Vec3& forward, const Vec3& target) {
+  // A point on a road to one side of the blocked spot (the next street over, or the one after)
+  // from which the way to the target keeps clear of every blocked spot; the shortest such way.
+  if (mBlocked.empty()) return false;
+  const cc::NavigationSystem& nav = world.GetSystem<cc::NavigationSystem>();
+  const int road = 1 << cc::NavAreas::Road;
+  const Vec3 f = FlatUnit(forward);
+  const Vec3 spot = mBlocked.back().at;
+  float best = 1e9f;
+  for (const float away : {45.0f, 90.0f}) {
+    for (const float s : {-1.0f, 1.0f}) {
+      for (const float along : {-10.0f, 30.0f}) {
+        cc::NavMeshHit hit;
+        if (!nav.SamplePosition(spot + f * along + RightOf(f) * (s * away), 25.0f, road, hit)) continue;
+        cc::NavMeshPath there, on;
+        if (!nav.CalculatePath(position, hit.position, road, there) || !there.complete || !Avoids(there.corners, kSpotClear + 2.0f)) continue;
+        if (!nav.CalculatePath(hit.position, target, road, on) || !Avoids(on.corners, 0.0f)) continue;
+        const float length = PathLength(there.corners) + PathLength(on.corners);
+        if (length < best) {
+          best = length;
+          mDetour = hit.position;
+        }
+      }
+    }
+    if (best < 1e9f) break;
+  }
+  mHasDetour = best < 1e9f;
+  return mHasDetour;
+}
+
+void BotDriving::GiveUpWay(cc::World& world, const Vec3& position, const Vec3& forward, const Vec3& spot, uint64_t thing,
+                           const Vec3& target, const std::string& why) {
+  ++mGiveUps;
+  mBlocked.push_back({spot, thing, cc::Time::time});
+  if (!ChooseDetour(world, position, forward, target)) mGaveUp = true;
+  if (mGiveUps >= 3) mGaveUp = true;
   mRoute.Clear();
   Note(why + (mHasDetour ? ": gives up this way, a detour" : ": gives up this way") +
        (mGaveUp ? " (the way stays blocked)" : ""));
@@ -259,6 +334,15 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
     mHasDetour = false;
     mRoute.Clear();
     Note("detour done");
+  }
+  ForgetSpots(sight);
+  if (mRoute.Empty() && !mHasDetour && !mBlocked.empty()) {
+    // A new route that would lead through a spot found blocked: round it by another street.
+    Plan(world, position, target);
+    if (!mOffRoad && !mToRoad && !Avoids(mRoute.Corners(), kSpotClear + 2.0f) && ChooseDetour(world, position, forward, target)) {
+      mRoute.Clear();
+      Note("plans round a blocked spot");
+    }
   }
   const Vec3 legTarget = mHasDetour ? mDetour : target;
   if (mRoute.Empty() || (Flat(mRoute.Goal(), legTarget) > 1.0f && !mToRoad)) Plan(world, position, legTarget);
@@ -314,7 +398,7 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
       mTriedThing = mPassing;
       if (mPassTries >= 2) {
         StartBack(position, now, 8.0f, 5.0f, AfterBack::Follow);
-        GiveUpWay(world, position, forward, "did not get past");
+        GiveUpWay(world, position, forward, mPassAt, mPassing, target, "did not get past");
       } else {
         StartBack(position, now, 3.0f, 3.0f, AfterBack::Follow);
         Note("did not get past: backs up to try again");
@@ -362,7 +446,7 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
       if (!found) {
         // No way round: back out and take another way.
         StartBack(position, now, 8.0f, 5.0f, AfterBack::Follow);
-        GiveUpWay(world, position, forward, "no room to pass");
+        GiveUpWay(world, position, forward, o.position, o.id, target, "no room to pass");
         Press(world, hands, false, mSpeed > -kManoeuvreSpeed, false, false);
         return false;
       }
@@ -416,10 +500,9 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
     Note(text);
   }
   if (mMode != Mode::Pass) {
-    // Slow for bends and near the end; a person does not take a corner at full speed, and a
-    // sharp one at the speed that turns tightest.
-    if (std::fabs(error) > 25.0f) wanted = std::min(wanted, kManoeuvreSpeed);
-    else if (std::fabs(error) > 10.0f) wanted = std::min(wanted, 5.0f);
+    // Slow for bends and near the end; a person does not take a corner at full speed.
+    if (std::fabs(error) > 25.0f) wanted = std::min(wanted, 3.0f);
+    else if (std::fabs(error) > 10.0f) wanted = std::min(wanted, 6.0f);
     if (left < 20.0f) wanted = std::min(wanted, 3.0f + left * 0.2f);
     // Keep a distance from what is in front: stop far enough back from a standing thing to steer
     // round it, follow a moving one.
@@ -444,7 +527,7 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
     StartBack(position, now, 4.0f, 3.0f, AfterBack::Follow);
     if (passing) ++mPassTries;
     if (mStuckHere >= 2) {
-      GiveUpWay(world, position, forward, "stuck here again");
+      GiveUpWay(world, position, forward, position + f * 3.0f, 0, target, "stuck here again");
     } else {
       Note("stuck: backs out");
       mRoute.Clear();

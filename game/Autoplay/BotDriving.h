@@ -10,6 +10,7 @@
 // the same at any frame time.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Autoplay/BotRoute.h"
 #include "engine/core/Math.h"
@@ -67,8 +68,15 @@ class BotDriving {
   void Plan(cc::World& world, const cc::Vec3& from, const cc::Vec3& target);
   // Backs straight out `metres` (at most `seconds`), then goes on as `then`.
   void StartBack(const cc::Vec3& position, float now, float metres, float seconds, AfterBack then);
-  // This way stays blocked: a detour by a street to one side (alternating), and the caller is told.
-  void GiveUpWay(cc::World& world, const cc::Vec3& position, const cc::Vec3& forward, const std::string& why);
+  // This way stays blocked at `spot` (by `thing`, 0 unseen): a detour by another street that keeps
+  // clear of every blocked spot; none found, or too many, and the caller is told.
+  void GiveUpWay(cc::World& world, const cc::Vec3& position, const cc::Vec3& forward, const cc::Vec3& spot, uint64_t thing,
+                 const cc::Vec3& target, const std::string& why);
+  bool ChooseDetour(cc::World& world, const cc::Vec3& position, const cc::Vec3& forward, const cc::Vec3& target);
+  // The route keeps clear of every blocked spot past its first `skip` metres.
+  bool Avoids(const std::vector<cc::Vec3>& corners, float skip) const;
+  // Drops blocked spots whose blocker is gone (seen elsewhere or forgotten) or that are old.
+  void ForgetSpots(const BotSight& sight);
   void FeelTurn(const cc::SceneObject& car, float dt);
   void Note(const std::string& line);
 
@@ -99,6 +107,13 @@ class BotDriving {
   float mBackMetres = 0.0f;
   float mBackSeconds = 0.0f;
   AfterBack mAfterBack = AfterBack::Follow;
+  // Spots found blocked, remembered for detours.
+  struct BlockedSpot {
+    cc::Vec3 at{0.0f};
+    uint64_t id = 0;
+    float since = 0.0f;
+  };
+  std::vector<BlockedSpot> mBlocked;
   // The leg and its detours.
   int mGiveUps = 0;  // ways given up on this leg
   bool mGaveUp = false;
