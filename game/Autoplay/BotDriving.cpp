@@ -31,6 +31,8 @@ constexpr float kPassClear = 2.5f;      // metres between the lines of the car a
 constexpr float kStandingKept = 6.0f;   // seconds a thing seen standing stays an obstacle unseen
 constexpr float kMovingKept = 1.0f;     // the same for a moving thing
 constexpr float kDecide = 2.0f;         // seconds stopped behind a standing thing before passing
+constexpr float kNudge = 0.3f;          // the same for a thing at the edge of its path
+constexpr float kNoRoomWait = 5.0f;     // seconds more it waits with no room before giving the way up
 constexpr float kWaitLimit = 10.0f;     // seconds of waiting for oncoming traffic at most
 constexpr float kPassLimit = 12.0f;     // seconds a pass may take, not counting waits for moving things
 constexpr float kSpotClear = 6.0f;      // metres a detour keeps from a spot found blocked
@@ -130,7 +132,7 @@ bool BotDriving::Ahead(const BotSight& sight, const cc::SceneObject& car, float 
 }
 
 bool BotDriving::Room(cc::World& world, const BotSight& sight, const cc::SceneObject& car, const Obstacle& o,
-                      float lateral, bool& road) const {
+                      float lateral, bool& road, const char*& why) const {
   const Vec3 position = car.GetTransform().Position();
   const Vec3 f = FlatUnit(car.GetTransform().Forward());
   const Vec3 right = RightOf(f);
@@ -139,11 +141,13 @@ bool BotDriving::Room(cc::World& world, const BotSight& sight, const cc::SceneOb
   for (const float along : {-3.0f, 0.0f, 3.5f}) {
     const Vec3 p = position + f * (o.along + along) + right * lateral;
     cc::NavMeshHit hit;
+    why = "no street";
     if (!nav.SamplePosition(p, 0.8f, cc::NavAreas::AllAreas, hit)) return false;
     if (hit.area != cc::NavAreas::Road) {
       // Off the lanes: the parking lane beside them will do, the pavement beyond it will not.
       road = false;
       cc::NavMeshHit lane;
+      why = "the pavement";
       if (!nav.SamplePosition(p, 3.0f, 1 << cc::NavAreas::Road, lane) || Flat(lane.position, p) > 3.0f) return false;
     }
   }
@@ -155,6 +159,7 @@ bool BotDriving::Room(cc::World& world, const BotSight& sight, const cc::SceneOb
     const float along = glm::dot(to, f), across = glm::dot(to, right);
     if (along > 0.0f && along < o.along + 6.0f && std::fabs(across - lateral) < kPassClear - 0.3f) free = false;
   });
+  why = "something standing there";
   if (!free) return false;
   // Nothing solid in front on the way out to the passing line and along it, at bumper height.
   const Vec3 up(0.0f, 0.7f, 0.0f);
@@ -162,6 +167,7 @@ bool BotDriving::Room(cc::World& world, const BotSight& sight, const cc::SceneOb
   const Vec3 beside = position + up + f * std::max(kNose + 1.5f, o.along - kHalfLength - 1.0f) + right * lateral;
   const Vec3 beyond = position + up + f * (o.along + 4.0f) + right * lateral;
   cc::RaycastHit hit;
+  why = "something solid";
   return !cc::Physics::Raycast(nose, beside - nose, glm::length(beside - nose), hit) &&
          !cc::Physics::Raycast(beside, beyond - beside, glm::length(beyond - beside), hit);
 }
@@ -408,7 +414,10 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
     } else {
       const Vec3 onLine = mPassLine + mPassDirection * glm::dot(position - mPassLine, mPassDirection);
       next = onLine + mPassDirection * std::max(3.0f, 1.5f * mTurnRadius);
-      wanted = kManoeuvreSpeed;
+      // Slowly while steering out (the tightest turning circle), faster once on the line.
+      const bool onTheLine = Flat(position, onLine) < 0.4f &&
+                             std::fabs(WrapDegrees(YawOf(mPassDirection) - YawOf(forward))) < 8.0f;
+      wanted = onTheLine ? 5.0f : kManoeuvreSpeed;
       // Something else in the way on the line: stop short of it; a moving thing is waited for,
       // one standing there ends this try.
       if (blocked) wanted = std::min(wanted, std::max(0.0f, (o.along - kNose - kHalfLength - 1.5f) * 0.8f));
@@ -419,22 +428,30 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
   }
 
   if (mMode != Mode::Pass) {
-    if (blocked && o.standing && mSpeed < 1.0f && o.along < standoff + 3.0f) {
+    // A thing standing at the edge of the car's path needs only a small step aside, taken on the
+    // way; one standing square in it is waited behind a moment first (traffic may go on).
+    const bool edge = blocked && std::fabs(o.across) >= 1.0f;
+    if (blocked && o.standing && (edge ? o.along < standoff + 6.0f : mSpeed < 1.0f && o.along < standoff + 3.0f)) {
       mBlockedFor += dt;
     } else if (!blocked) {
       mBlockedFor = std::max(0.0f, mBlockedFor - dt);
       mWaitedFor = 0.0f;
       if (mMode == Mode::Wait) mMode = Mode::Follow;
     }
-    if (blocked && o.standing && mBlockedFor > kDecide) {
+    if (blocked && o.standing && mBlockedFor > (edge ? kNudge : kDecide)) {
       // Which side: the one with room within the street, the road before the parking lane, the
       // smaller step sideways; after a failed try of this thing the other side first.
       float best = 0.0f, bestCost = 1e9f;
+      std::string refused;
       bool found = false;
       for (const float s : {-1.0f, 1.0f}) {
         const float lateral = o.across + s * kPassClear;
         bool road = false;
-        if (!Room(world, sight, car, o, lateral, road)) continue;
+        const char* why = "";
+        if (!Room(world, sight, car, o, lateral, road, why)) {
+          refused += std::string(refused.empty() ? "" : ", ") + (s < 0.0f ? "left: " : "right: ") + why;
+          continue;
+        }
         float cost = std::fabs(lateral) + (road ? 0.0f : 1.5f);
         if (mTriedThing == o.id && mPassTries % 2 == 1 && s * mPassLateral > 0.0f) cost += 10.0f;
         if (cost < bestCost) {
@@ -443,14 +460,17 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
           found = true;
         }
       }
-      if (!found) {
+      if (!found && mBlockedFor < kDecide + kNoRoomWait) {
+        // No way round yet: a jam may clear.
+        if (mMode != Mode::Wait) Note("no room to pass (" + refused + "): waits");
+        mMode = Mode::Wait;
+      } else if (!found) {
         // No way round: back out and take another way.
         StartBack(position, now, 8.0f, 5.0f, AfterBack::Follow);
-        GiveUpWay(world, position, forward, o.position, o.id, target, "no room to pass");
+        GiveUpWay(world, position, forward, o.position, o.id, target, "no room to pass (" + refused + ")");
         Press(world, hands, false, mSpeed > -kManoeuvreSpeed, false, false);
         return false;
-      }
-      if (Oncoming(sight, car, best) && mWaitedFor < kWaitLimit) {
+      } else if (Oncoming(sight, car, best) && mWaitedFor < kWaitLimit) {
         if (mMode != Mode::Wait) Note("waits for the oncoming car before passing");
         mMode = Mode::Wait;
         mWaitedFor += dt;

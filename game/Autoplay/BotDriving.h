@@ -58,9 +58,10 @@ class BotDriving {
   // The nearest thing known within `distance` metres ahead in the car's path, `ignore` left out.
   bool Ahead(const BotSight& sight, const cc::SceneObject& car, float distance, uint64_t ignore, Obstacle& out) const;
   // Room to pass `o` with the car's line at `lateral` metres right of its own (navmesh on the
-  // street's level, nothing known or solid along the line); `road` says whether it is on "Road".
+  // street's level, nothing known or solid along the line); `road` says whether it is on "Road",
+  // `why` what is in the way when there is no room.
   bool Room(cc::World& world, const BotSight& sight, const cc::SceneObject& car, const Obstacle& o, float lateral,
-            bool& road) const;
+            bool& road, const char*& why) const;
   // Something seen coming the other way along the passing line.
   bool Oncoming(const BotSight& sight, const cc::SceneObject& car, float lateral) const;
   // Metres of run-up the car needs to move `lateral` metres sideways with its turning circle.
