@@ -99,13 +99,18 @@ TEST_P(BotDrivingTest, carStandingInTheLane_should_bePassedOrTheWayGivenUpWithou
 }
 
 const Vec3 kInLane(2.0f, 0.0f, 35.0f);
+// One in its lane and one on the other side a little further on: round the first, then the second.
+const std::vector<Vec3> kSlalom = {{2.0f, 0.0f, 35.0f}, {-2.0f, 0.0f, 47.0f}};
 const std::vector<Vec3> kRow = {{-3.9f, 0.0f, 35.0f}, {-1.3f, 0.0f, 35.0f}, {1.3f, 0.0f, 35.0f}, {3.9f, 0.0f, 35.0f}};
 
 INSTANTIATE_TEST_SUITE_P(Lane, BotDrivingTest,
                          ::testing::Values(LaneCase{"parked_30", 1.0f / 30.0f, {kInLane}, false},
                                            LaneCase{"parked_60", 1.0f / 60.0f, {kInLane}, false},
                                            LaneCase{"parked_120", 1.0f / 120.0f, {kInLane}, false},
-                                           LaneCase{"closed_30", 1.0f / 30.0f, kRow, true},
+                                           LaneCase{"slalom_30", 1.0f / 30.0f, kSlalom, false},
+                      LaneCase{"slalom_60", 1.0f / 60.0f, kSlalom, false},
+                      LaneCase{"slalom_120", 1.0f / 120.0f, kSlalom, false},
+                      LaneCase{"closed_30", 1.0f / 30.0f, kRow, true},
                                            LaneCase{"closed_60", 1.0f / 60.0f, kRow, true},
                                            LaneCase{"closed_120", 1.0f / 120.0f, kRow, true}),
                          CaseName);
