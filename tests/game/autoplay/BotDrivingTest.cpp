@@ -1,7 +1,8 @@
 // The bot at the wheel on a straight street between two walls with something standing in its
-// lane: it gets round a parked car with room beside it, and backs out and gives the way up when
-// the street is closed by a row of cars, at 30, 60 and 120 frames a second alike, without rocking back and forth. It
-// knows the cars only by its sight, and drives with the four buttons.
+// lane: it gets round a parked car (and a second one beyond it on the other side) with room
+// beside it, and backs out and gives the way up when the street is closed by a row of cars, at 30,
+// 60 and 120 frames a second alike, without rocking back and forth, planning with the turning
+// circle it felt the car make. It knows the cars only by its sight and drives with the four buttons.
 #include "game/traffic/TrafficFixture.h"
 
 #include <cmath>
@@ -94,8 +95,11 @@ TEST_P(BotDrivingTest, carStandingInTheLane_should_bePassedOrTheWayGivenUpWithou
     EXPECT_FALSE(gaveUp);
   }
   EXPECT_LE(reversals, 2);
-  // The turning circle it felt: tighter at a higher frame rate, as the car turns per frame.
-  EXPECT_GT(driving.TurnRadius(), 0.5f);
+  // The turning circle it felt while steering round at manoeuvring speed: the car turns by a step
+  // per frame (2 degrees per m/s), so the circle is about 115 m times the frame time.
+  if (!c.closed) {
+    EXPECT_NEAR(driving.TurnRadius(), 114.6f * c.dt, 0.3f * 114.6f * c.dt);
+  }
 }
 
 const Vec3 kInLane(2.0f, 0.0f, 35.0f);
