@@ -1,9 +1,9 @@
 #include "Autoplay/BotDriving.h"
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "Autoplay/BotHands.h"
 #include "Autoplay/BotMath.h"
@@ -281,7 +281,9 @@ bool BotDriving::ChooseDetour(cc::World& world, const Vec3& position, const Vec3
         cc::NavMeshHit hit;
         if (!nav.SamplePosition(spot + f * along + RightOf(f) * (s * away), 25.0f, road, hit)) continue;
         cc::NavMeshPath there, on;
-        if (!nav.CalculatePath(position, hit.position, road, there) || !there.complete || !Avoids(there.corners, kSpotClear + 2.0f)) continue;
+        if (!nav.CalculatePath(position, hit.position, road, there) || !there.complete ||
+            !Avoids(there.corners, kSpotClear + 2.0f))
+          continue;
         if (!nav.CalculatePath(hit.position, target, road, on) || !Avoids(on.corners, 0.0f)) continue;
         const float length = PathLength(there.corners) + PathLength(on.corners);
         if (length < best) {
@@ -296,8 +298,8 @@ bool BotDriving::ChooseDetour(cc::World& world, const Vec3& position, const Vec3
   return mHasDetour;
 }
 
-void BotDriving::GiveUpWay(cc::World& world, const Vec3& position, const Vec3& forward, const Vec3& spot, uint64_t thing,
-                           const Vec3& target, const std::string& why) {
+void BotDriving::GiveUpWay(cc::World& world, const Vec3& position, const Vec3& forward, const Vec3& spot,
+                           uint64_t thing, const Vec3& target, const std::string& why) {
   ++mGiveUps;
   mBlocked.push_back({spot, thing, cc::Time::time});
   if (!ChooseDetour(world, position, forward, target)) mGaveUp = true;
@@ -345,7 +347,8 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
   if (mRoute.Empty() && !mHasDetour && !mBlocked.empty()) {
     // A new route that would lead through a spot found blocked: round it by another street.
     Plan(world, position, target);
-    if (!mOffRoad && !mToRoad && !Avoids(mRoute.Corners(), kSpotClear + 2.0f) && ChooseDetour(world, position, forward, target)) {
+    if (!mOffRoad && !mToRoad && !Avoids(mRoute.Corners(), kSpotClear + 2.0f) &&
+        ChooseDetour(world, position, forward, target)) {
       mRoute.Clear();
       Note("plans round a blocked spot");
     }
@@ -415,8 +418,8 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
       const Vec3 onLine = mPassLine + mPassDirection * glm::dot(position - mPassLine, mPassDirection);
       next = onLine + mPassDirection * std::max(3.0f, 1.5f * mTurnRadius);
       // Slowly while steering out (the tightest turning circle), faster once on the line.
-      const bool onTheLine = Flat(position, onLine) < 0.4f &&
-                             std::fabs(WrapDegrees(YawOf(mPassDirection) - YawOf(forward))) < 8.0f;
+      const bool onTheLine =
+          Flat(position, onLine) < 0.4f && std::fabs(WrapDegrees(YawOf(mPassDirection) - YawOf(forward))) < 8.0f;
       wanted = onTheLine ? 5.0f : kManoeuvreSpeed;
       // Something else in the way on the line: stop short of it; a moving thing is waited for,
       // one standing there ends this try.

@@ -71,8 +71,8 @@ class BotDriving {
   void StartBack(const cc::Vec3& position, float now, float metres, float seconds, AfterBack then);
   // This way stays blocked at `spot` (by `thing`, 0 unseen): a detour by another street that keeps
   // clear of every blocked spot; none found, or too many, and the caller is told.
-  void GiveUpWay(cc::World& world, const cc::Vec3& position, const cc::Vec3& forward, const cc::Vec3& spot, uint64_t thing,
-                 const cc::Vec3& target, const std::string& why);
+  void GiveUpWay(cc::World& world, const cc::Vec3& position, const cc::Vec3& forward, const cc::Vec3& spot,
+                 uint64_t thing, const cc::Vec3& target, const std::string& why);
   bool ChooseDetour(cc::World& world, const cc::Vec3& position, const cc::Vec3& forward, const cc::Vec3& target);
   // The route keeps clear of every blocked spot past its first `skip` metres.
   bool Avoids(const std::vector<cc::Vec3>& corners, float skip) const;
