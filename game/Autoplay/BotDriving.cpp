@@ -190,11 +190,11 @@ bool BotDriving::Oncoming(const BotSight& sight, const cc::SceneObject& car, flo
 
 void BotDriving::Plan(cc::World& world, const Vec3& position, const Vec3& target) {
   // Off the road (a yard, a forecourt): first the way out to the nearest road on any area, then
-  // the road itself.
+  // the road itself. The parking lane beside the lanes is on the road.
   const cc::NavigationSystem& nav = world.GetSystem<cc::NavigationSystem>();
   const int road = 1 << cc::NavAreas::Road;
   cc::NavMeshHit onRoad, nearestRoad;
-  const bool onTheRoad = nav.SamplePosition(position, 2.0f, road, onRoad) && Flat(onRoad.position, position) < 1.5f;
+  const bool onTheRoad = nav.SamplePosition(position, 3.5f, road, onRoad) && Flat(onRoad.position, position) < 3.2f;
   if (!onTheRoad && Flat(position, target) > 25.0f && nav.SamplePosition(position, 40.0f, road, nearestRoad)) {
     mOffRoad = !mRoute.Plan(world, position, nearestRoad.position, cc::NavAreas::AllAreas);
     mToRoad = !mOffRoad;
