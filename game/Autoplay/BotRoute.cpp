@@ -1,5 +1,7 @@
 #include "Autoplay/BotRoute.h"
 
+#include <cmath>
+
 #include "Autoplay/BotMath.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -20,10 +22,21 @@ bool BotRoute::Plan(cc::World& world, const cc::Vec3& from, const cc::Vec3& to, 
 cc::Vec3 BotRoute::Next(const cc::Vec3& position, float reach) {
   // The last corner is the navmesh point nearest the goal; once there, head for the goal itself.
   while (!mCorners.empty() && Flat(mCorners.front(), position) < reach) mCorners.erase(mCorners.begin());
-  // Skip a corner already passed: the next one is nearer along the line.
-  if (mCorners.size() > 1 && Flat(mCorners[1], position) < Flat(mCorners[0], mCorners[1]) &&
-      Flat(mCorners[0], position) < 3.0f)
+  // Skip corners already passed (after a way round something, or a route planned from beside the
+  // lanes): the bot stands beyond the corner on the line to the next one and not far off it.
+  while (mCorners.size() > 1) {
+    const cc::Vec2 a(mCorners[0].x, mCorners[0].z), b(mCorners[1].x, mCorners[1].z), p(position.x, position.z);
+    const float length = glm::length(b - a);
+    if (length < 1e-3f) {
+      mCorners.erase(mCorners.begin());
+      continue;
+    }
+    const cc::Vec2 along = (b - a) / length;
+    const float t = glm::dot(p - a, along);
+    const float off = std::fabs(along.x * (p - a).y - along.y * (p - a).x);
+    if (t <= 0.0f || t >= length || off > 6.0f) break;
     mCorners.erase(mCorners.begin());
+  }
   return mCorners.empty() ? mGoal : mCorners.front();
 }
 

@@ -17,6 +17,8 @@ class BotRoute {
   /// Drops the route.
   void Clear() { mCorners.clear(); }
   bool Empty() const { return mCorners.empty(); }
+  /// The corners still ahead, nearest first.
+  const std::vector<cc::Vec3>& Corners() const { return mCorners; }
   /// The goal of the current route.
   const cc::Vec3& Goal() const { return mGoal; }
   /// The point to head for from `position` (corners closer than `reach` metres are passed); the

@@ -316,11 +316,12 @@ void PlayerBot::EarnMoney(cc::World& world) {
       mDriving.DriveTo(world, mHands, mSight, car->Object(), delivery, 1.0f);
     } else if (const Thing* wanted = mSight.Nearest(Kind::Car, p, wantedCar); wanted && Flat(wanted->position, p) > 20.0f) {
       SetGoal("drive a borrowed car to the black sports car");
-      if (mDriving.DriveTo(world, mHands, mSight, car->Object(), wanted->position, 12.0f)) LeaveCar(world);
+      if (mDriving.DriveTo(world, mHands, mSight, car->Object(), wanted->position, 12.0f) || mDriving.GaveUp())
+        LeaveCar(world);
     } else if (const Vec3* spot = NextCarSpot(p); !wanted && spot && Flat(*spot, p) > 20.0f) {
       mSearchedThisFrame = true;
       SetGoal("drive a borrowed car to where a black sports car stood before");
-      if (mDriving.DriveTo(world, mHands, mSight, car->Object(), *spot, 12.0f)) LeaveCar(world);
+      if (mDriving.DriveTo(world, mHands, mSight, car->Object(), *spot, 12.0f) || mDriving.GaveUp()) LeaveCar(world);
     } else {
       mDriving.Release(world, mHands);
       LeaveCar(world);
