@@ -38,6 +38,11 @@ CC_REGISTER_COMPONENT(CanvasCarControll, cc::Component) {
 
 void CanvasCarControll::Start() { ObjectsGL::_CanvasCarControll = this; }
 
+namespace {
+// The frame rate the steering's degrees-per-frame were tuned at.
+constexpr float kTurnFramesPerSecond = 60.0f;
+}  // namespace
+
 void CanvasCarControll::Update() {
   CharacterController* mover = _Car.Get();
   Car* car = _CarClass.Get();
@@ -63,9 +68,10 @@ void CanvasCarControll::Update() {
     if (v != 0.0f) {
       _SpeedRotation = a <= 3.0f ? 2.0f : (a <= 6.0f ? 4.0f : 8.0f);
       if (v > 10.0f) v = 10.0f;
-      // Per frame, not per second: the turn rate follows the frame rate, as the controls always did.
-      if (_ClickLeft) t.SetRotation(QuatFromEuler({0.0f, t.LocalEulerAngles().y - v / _SpeedRotation, 0.0f}));
-      if (_ClickRight) t.SetRotation(QuatFromEuler({0.0f, t.LocalEulerAngles().y + v / _SpeedRotation, 0.0f}));
+      // v / _SpeedRotation degrees per 1/60 s: the car turns as fast at 30 or 160 frames a second as at 60.
+      const float turn = v / _SpeedRotation * dt * kTurnFramesPerSecond;
+      if (_ClickLeft) t.SetRotation(QuatFromEuler({0.0f, t.LocalEulerAngles().y - turn, 0.0f}));
+      if (_ClickRight) t.SetRotation(QuatFromEuler({0.0f, t.LocalEulerAngles().y + turn, 0.0f}));
     }
   }
   _Speed = v;

@@ -95,10 +95,10 @@ TEST_P(BotDrivingTest, carStandingInTheLane_should_bePassedOrTheWayGivenUpWithou
     EXPECT_FALSE(gaveUp);
   }
   EXPECT_LE(reversals, 2);
-  // The turning circle it felt while steering round at manoeuvring speed: the car turns by a step
-  // per frame (2 degrees per m/s), so the circle is about 115 m times the frame time.
+  // The turning circle it felt while steering round at manoeuvring speed: the car turns 2 degrees
+  // per m/s in each 1/60 s, so the circle is about 1.9 m whatever the frame time.
   if (!c.closed) {
-    EXPECT_NEAR(driving.TurnRadius(), 114.6f * c.dt, 0.3f * 114.6f * c.dt);
+    EXPECT_NEAR(driving.TurnRadius(), 114.6f / 60.0f, 0.3f * 114.6f / 60.0f);
   }
 }
 

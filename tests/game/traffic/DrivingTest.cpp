@@ -270,14 +270,14 @@ TEST_F(DrivingTest, releasingBothPedals_should_rollDownToPointTwoThenStopWithThe
 
 struct SteerCase {
   float speed;
-  float degreesPerFrame;  // to the left
+  float degreesPerFrame;  // to the left, in a frame of 1/60 s
 };
 
 void PrintTo(const SteerCase& c, std::ostream* os) { *os << c.speed << " m/s"; }
 
 class SteeringTest : public DrivingTest, public ::testing::WithParamInterface<SteerCase> {};
 
-TEST_P(SteeringTest, steering_should_turnPerFrameBySpeedBand) {
+TEST_P(SteeringTest, steering_should_turnEachSixtiethOfASecondBySpeedBand) {
   Enter();
   const SteerCase c = GetParam();
   for (bool left : {true, false}) {
@@ -286,7 +286,8 @@ TEST_P(SteeringTest, steering_should_turnPerFrameBySpeedBand) {
     Controls()->_ClickLeft = left;
     Controls()->_ClickRight = !left;
     Step();
-    EXPECT_NEAR(cc::DeltaAngle(0.0f, Yaw()), left ? -c.degreesPerFrame : c.degreesPerFrame, 1e-3f) << c.speed;
+    const float expected = c.degreesPerFrame * 60.0f * kDt;  // the fixture's frame is 1/64 s
+    EXPECT_NEAR(cc::DeltaAngle(0.0f, Yaw()), left ? -expected : expected, 1e-3f) << c.speed;
   }
 }
 
@@ -297,6 +298,23 @@ INSTANTIATE_TEST_SUITE_P(Driving, SteeringTest,
                            const int v = int(i.param.speed * 10.0f);
                            return std::string(v < 0 ? "reverse" : "forward") + std::to_string(std::abs(v)) + "dmps";
                          });
+
+// The turn is tuned in degrees per 1/60 s: a second of full steering at top speed turns the car by
+// the same 75 degrees at any frame rate.
+TEST_F(DrivingTest, steeringForASecond_should_turnAsFarAtAnyFrameRate) {
+  Enter();
+  for (const float fps : {30.0f, 60.0f, 120.0f, 160.0f}) {
+    SCOPED_TRACE(::testing::Message() << fps << " frames a second");
+    car->GetTransform().SetRotation(cc::IdentityQuat());
+    Controls()->_Speed = 10.0f;
+    Controls()->_ClickUP = true;  // held at the top speed, so the speed band stays the same
+    Controls()->_ClickLeft = true;
+    const int frames = int(fps);
+    for (int i = 0; i < frames; ++i) world.Frame(1.0f / fps);
+    Controls()->_ClickLeft = false;
+    EXPECT_NEAR(cc::DeltaAngle(0.0f, Yaw()), -75.0f, 0.01f);
+  }
+}
 
 TEST_F(DrivingTest, bothSteeringButtons_should_cancelOut) {
   Enter();
