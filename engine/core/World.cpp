@@ -102,6 +102,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   slot.object = std::make_unique<SceneObject>(*this, ObjectId{index, slot.generation}, std::move(name));
   SceneObject& o = *slot.object;
   ++mLiveCount;
+  ++mObjectSetVersion;
   if (parent) {
     o.mTransform.mParent = &parent->mTransform;
     parent->mTransform.mChildren.push_back(&o.mTransform);
@@ -155,10 +156,28 @@ SceneObject* World::FindByName(std::string_view name, bool includeInactive) cons
 }
 
 std::vector<SceneObject*> World::FindAllByName(std::string_view name, bool includeInactive) const {
+  // Scripts ask for the same few names every frame; the answer is walked again only after an object
+  // was created, freed, renamed, moved in the hierarchy or (de)activated.
+  for (NameQuery& q : mNameQueries) {
+    if (q.includeInactive != includeInactive || q.name != name) continue;
+    if (q.objects != mObjectSetVersion || q.hierarchy != mHierarchyVersion) {
+      q.found.clear();
+      ForEachObject([&](SceneObject& o) {
+        if (o.Name() == name && (includeInactive || o.ActiveInHierarchy())) q.found.push_back(&o);
+      });
+      q.objects = mObjectSetVersion;
+      q.hierarchy = mHierarchyVersion;
+    }
+    return q.found;
+  }
   std::vector<SceneObject*> out;
   ForEachObject([&](SceneObject& o) {
     if (o.Name() == name && (includeInactive || o.ActiveInHierarchy())) out.push_back(&o);
   });
+  // Kept for the next ask; a few names are enough (the oldest makes room).
+  constexpr size_t kKept = 8;
+  if (mNameQueries.size() == kKept) mNameQueries.erase(mNameQueries.begin());
+  mNameQueries.push_back({std::string(name), includeInactive, mObjectSetVersion, mHierarchyVersion, out});
   return out;
 }
 
@@ -202,6 +221,7 @@ bool World::PrecedesInHierarchy(const SceneObject& a, const SceneObject& b) cons
 }
 
 void World::OnActiveChanged(SceneObject& root) {
+  ++mObjectSetVersion;
   const bool parentActive = root.Parent() ? root.Parent()->ActiveInHierarchy() : true;
   root.RefreshActiveInHierarchy(parentActive);
   // Components that have started follow their object's state; the rest wait for their start pass.
@@ -427,6 +447,7 @@ void World::FlushDestroyed() {
       slot.generation = slot.generation == 0xffffffffu ? 1 : slot.generation + 1;
       mFreeSlots.push_back(id.index);
       --mLiveCount;
+      ++mObjectSetVersion;
     }
   }
 }

@@ -193,6 +193,16 @@ class World {
   std::vector<uint32_t> mFreeSlots;
   std::vector<SceneObject*> mRoots;
   size_t mLiveCount = 0;
+  // Changes when an object is created, freed, renamed or (de)activated; with the hierarchy version
+  // it stamps the answers FindAllByName keeps for names asked every frame.
+  uint64_t mObjectSetVersion = 0;
+  struct NameQuery {
+    std::string name;
+    bool includeInactive = false;
+    uint64_t objects = 0, hierarchy = 0;
+    std::vector<SceneObject*> found;
+  };
+  mutable std::vector<NameQuery> mNameQueries;
 
   std::vector<Component*> mRunning;       // started components, sorted by execution order
   std::vector<Component*> mUpdaters;      // the started ones whose class overrides Update, same order
