@@ -72,8 +72,10 @@ struct LayerFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
-    return settings->LayersCollide(LayerOf(static_cast<const btCollisionObject*>(p0->m_clientObject)),
-                                   LayerOf(static_cast<const btCollisionObject*>(p1->m_clientObject)));
+    // Only triggers have no contact response.
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return settings->PairMeets(LayerOf(o0), !o0->hasContactResponse(), LayerOf(o1), !o1->hasContactResponse());
   }
 };
 
@@ -693,7 +695,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
       const SceneObject& objectA = a->collider->Object();
       const SceneObject& objectB = b->collider->Object();
       if (&objectA == &objectB || (a->body && a->body == b->body)) continue;
-      if (!settings.LayersCollide(objectA.Layer(), objectB.Layer())) continue;  // a layer changed since the pair began
+      if (!settings.PairMeets(objectA.Layer(), a->trigger, objectB.Layer(), b->trigger)) continue;  // a layer changed since the pair began
       OverlapTest test;
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
@@ -755,17 +757,32 @@ bool PhysicsWorld::LoadLayerTable(const std::string& file, PhysicsSettings& sett
     LogError(file + ": expected {\"layerCollisions\": {\"Layer\": [\"Layer\", ...]}}");
     return false;
   }
-  for (const auto& [name, meets] : rows->items()) {
-    if (!meets.is_array()) {
-      LogError(file + ": the layers \"" + name + "\" meets must be a list of names");
-      continue;
+  auto maskOf = [&](const std::string& name, const Json& list, const char* what, uint32_t& mask) {
+    if (!list.is_array()) {
+      LogError(file + ": the layers \"" + name + "\" " + what + " must be a list of names");
+      return false;
     }
-    uint32_t mask = 0;
-    for (const Json& other : meets) {
+    mask = 0;
+    for (const Json& other : list) {
       if (other.is_string()) mask |= 1u << Layers::Register(other.get<std::string>());
     }
+    return true;
+  };
+  for (const auto& [name, meets] : rows->items()) {
+    uint32_t mask = 0;
+    if (!maskOf(name, meets, "meets", mask)) continue;
     const int layer = Layers::Register(name);
     for (int l = 0; l < 32; ++l) settings.SetLayerCollision(layer, l, ((mask >> l) & 1u) != 0);
+  }
+  if (const auto enters = j.find("entersTriggers"); enters != j.end()) {
+    if (!enters->is_object()) {
+      LogError(file + ": expected {\"entersTriggers\": {\"Layer\": [\"Layer\", ...]}}");
+    } else {
+      for (const auto& [name, list] : enters->items()) {
+        uint32_t mask = 0;
+        if (maskOf(name, list, "enters the triggers of", mask)) settings.triggerEnterMasks[size_t(Layers::Register(name))] = mask;
+      }
+    }
   }
   return true;
 }
