@@ -199,6 +199,7 @@ void World::RemoveFromRoots(SceneObject& o) {
 void World::RegisterComponent(Component& c) {
   c.mSerial = gNextSerial++;
   mPendingStart.push_back(&c);
+  ++mStartWake;
   const uint32_t id = c.mClass ? c.mClass->id : 0;
   if (id >= mByClass.size()) mByClass.resize(id + 1);
   mByClass[id].push_back(&c);
@@ -222,6 +223,7 @@ bool World::PrecedesInHierarchy(const SceneObject& a, const SceneObject& b) cons
 
 void World::OnActiveChanged(SceneObject& root) {
   ++mObjectSetVersion;
+  ++mStartWake;
   const bool parentActive = root.Parent() ? root.Parent()->ActiveInHierarchy() : true;
   root.RefreshActiveInHierarchy(parentActive);
   // Components that have started follow their object's state; the rest wait for their start pass.
@@ -240,6 +242,7 @@ void World::OnActiveChanged(SceneObject& root) {
 }
 
 void World::OnComponentEnabledChanged(Component& c) {
+  ++mStartWake;
   if (!c.mStarted || c.mDestroyed) return;
   const bool shouldRun = c.mEnabled && c.mObject->mActiveInHierarchy;
   if (shouldRun && !c.mEnabledCalled) {
@@ -260,7 +263,10 @@ void World::InsertByOrder(std::vector<Component*>& list, Component* c) {
 
 void World::StartPass() {
   // Starting can create components; keep going until no more can start in this pass.
+  // Components that waited last time (inactive or disabled) still wait unless something changed.
+  if (mStartWake == mStartChecked) return;
   for (int round = 0; round < 64 && !mPendingStart.empty(); ++round) {
+    mStartChecked = mStartWake;  // a change made by a Start below shows as a difference next time
     std::vector<Component*> batch;
     std::vector<Component*> waiting;
     for (Component* c : mPendingStart) {

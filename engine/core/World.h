@@ -211,6 +211,10 @@ class World {
   uint64_t mComponentSetVersion = 0;
   uint64_t mHierarchyVersion = 0;
   std::vector<Component*> mPendingStart;  // not yet started
+  // Grows when a component is added or enabled or an object (de)activated: only then can a
+  // waiting component become ready, so the start pass skips its scan while this is unchanged.
+  uint64_t mStartWake = 1;
+  uint64_t mStartChecked = 0;
   std::vector<ObjectId> mDestroyQueue;
   std::vector<Component*> mComponentDestroyQueue;
   bool mRunningDirty = false;
