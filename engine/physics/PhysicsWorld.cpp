@@ -207,7 +207,24 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool seen = false;     // touching in the step being computed
   };
   using Key = std::pair<uint64_t, uint64_t>;
-  std::map<Key, Overlap> overlaps;
+  // The touching pairs in key order, in one array: every step walks them all (marks, ends), so
+  // they are kept together rather than one allocation per pair.
+  struct OverlapTable {
+    std::vector<std::pair<Key, Overlap>> items;  // sorted by key
+    std::vector<std::pair<Key, Overlap>>::iterator Lower(const Key& k) {
+      return std::lower_bound(items.begin(), items.end(), k, [](const std::pair<Key, Overlap>& e, const Key& key) { return e.first < key; });
+    }
+    Overlap* Find(const Key& k) {
+      const auto it = Lower(k);
+      return it != items.end() && it->first == k ? &it->second : nullptr;
+    }
+    Overlap& Emplace(const Key& k) {
+      auto it = Lower(k);
+      if (it == items.end() || it->first != k) it = items.insert(it, {k, Overlap{}});
+      return it->second;
+    }
+  };
+  OverlapTable overlaps;
   bool attachDirty = false;
   bool warnedMesh = false;
   uint64_t stepCount = 1;     // the step being made, or the next one between steps
@@ -681,11 +698,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     if (!pairsFresh) world.computeOverlappingPairs();
     // The overlaps are updated in place (no map rebuilt every step): each touching pair is marked
     // seen, pairs not seen again end.
-    for (auto& [key, ov] : overlaps) ov.seen = false;
+    for (auto& [key, ov] : overlaps.items) ov.seen = false;
     btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
       auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
       auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+      // Only triggers lack a contact response: most pairs end here without reading their states.
+      if (oa->hasContactResponse() && ob->hasContactResponse()) continue;
       ColliderState* a = StateOf(oa);
       ColliderState* b = StateOf(ob);
       if (!a || !b || (!a->trigger && !b->trigger) || (!a->dynamic && !b->dynamic)) continue;
@@ -700,33 +719,30 @@ struct PhysicsWorld::Impl final : TransformWatcher {
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
       if (!test.hit) continue;
-      const auto [it, added] = overlaps.try_emplace(KeyOf(*a, *b));
-      Overlap& ov = it->second;
+      Overlap& ov = overlaps.Emplace(KeyOf(*a, *b));
       if (ov.seen) continue;  // the first report of a pair this step names its order
       ov.seen = true;
       ov.a = Ref<Collider>(a->collider);
       ov.b = Ref<Collider>(b->collider);
     }
     std::vector<Event> events, enters;
-    for (auto it = overlaps.begin(); it != overlaps.end();) {
-      Overlap& ov = it->second;
+    for (const auto& [key, ov] : overlaps.items) {
       if (ov.seen) {
-        if (!ov.entered) enters.push_back({true, it->first, ov.a, ov.b});
-        ++it;
-        continue;
+        if (!ov.entered) enters.push_back({true, key, ov.a, ov.b});
+      } else if (ov.entered) {
+        events.push_back({false, key, ov.a, ov.b});
       }
-      if (ov.entered) events.push_back({false, it->first, ov.a, ov.b});
-      it = overlaps.erase(it);
     }
+    std::erase_if(overlaps.items, [](const std::pair<Key, Overlap>& e) { return !e.second.seen; });
     // Exits first, so a collider that leaves one trigger and enters another reads in that order.
     events.insert(events.end(), enters.begin(), enters.end());
     for (const Event& e : events) {
       if (e.enter) {
-        auto it = overlaps.find(e.key);
-        if (it == overlaps.end()) continue;  // a handler ended it already
-        it->second.entered = true;
+        Overlap* ov = overlaps.Find(e.key);
+        if (!ov) continue;  // a handler ended it already
+        ov->entered = true;
         Deliver(true, e.a, e.b);
-        if (!overlaps.count(e.key)) continue;
+        if (!overlaps.Find(e.key)) continue;
         Deliver(true, e.b, e.a);
       } else {
         Deliver(false, e.a, e.b);
@@ -801,7 +817,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 size_t PhysicsWorld::ColliderCount() const { return mImpl->colliders.size(); }
-size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.size(); }
+size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.items.size(); }
 
 size_t PhysicsWorld::BodyCount() const {
   return size_t(std::count_if(mImpl->bodies.begin(), mImpl->bodies.end(), [](const auto& b) { return b->body != nullptr; }));
@@ -852,14 +868,12 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (!s) return;
   // End its overlaps first; deliver after the state is consistent, since handlers may re-enter.
   std::vector<Impl::Event> exits;
-  for (auto it = mImpl->overlaps.begin(); it != mImpl->overlaps.end();) {
-    if (it->first.first == s->serial || it->first.second == s->serial) {
-      if (it->second.entered) exits.push_back({false, it->first, it->second.a, it->second.b});
-      it = mImpl->overlaps.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  auto involves = [serial = s->serial](const std::pair<Impl::Key, Impl::Overlap>& e) {
+    return e.first.first == serial || e.first.second == serial;
+  };
+  for (const auto& e : mImpl->overlaps.items)
+    if (involves(e) && e.second.entered) exits.push_back({false, e.first, e.second.a, e.second.b});
+  std::erase_if(mImpl->overlaps.items, involves);
   BodyState* body = s->body;
   if (mImpl->sleepers > 0 && s->inWorld && !s->trigger) mImpl->WakeAround(*s->object);  // a support leaves
   if (body) mImpl->TearDownBody(*body);
