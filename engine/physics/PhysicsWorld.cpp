@@ -1266,8 +1266,17 @@ namespace {
 // Collects the colliders touching one collider, deeper than the trigger slop.
 struct TouchQuery : btCollisionWorld::ContactResultCallback {
   const ColliderState* self = nullptr;
+  const PhysicsSettings* settings = nullptr;
   float slop = 0.0f;
   std::vector<Collider*> found;
+  // What the step would never pair (the layer table, the layers that can enter a trigger) gets no
+  // contact test: a car's sensor is not tested against the ground and the buildings it passes.
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ContactResultCallback::needsCollision(proxy)) return false;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionObject* me = self->object.get();
+    return settings->PairMeets(LayerOf(me), !me->hasContactResponse(), LayerOf(o), !o->hasContactResponse());
+  }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b, int,
                            int) override {
     if (cp.getDistance() >= -slop) return 0;
@@ -1291,6 +1300,7 @@ std::vector<Collider*> PhysicsWorld::OverlapsOf(Collider& collider) {
   if (!s->inWorld) return {};
   TouchQuery q;
   q.self = s;
+  q.settings = &mSettings;
   q.slop = mSettings.triggerContactSlop;
   q.m_collisionFilterGroup = s->object->getBroadphaseHandle()->m_collisionFilterGroup;
   q.m_collisionFilterMask = s->object->getBroadphaseHandle()->m_collisionFilterMask;

@@ -80,6 +80,14 @@ TEST_F(LayerFilterTest, layerThatEntersNoTrigger_should_StayOutOfTriggersButStil
   Step(60);
   EXPECT_EQ(sweepLog->events, (std::vector<std::string>{"enter:Crate", "exit:Crate"}));
   EXPECT_NEAR(body.GetTransform().Position().y, -19.75f, 0.1f) << "the body rests on the scenery";
+  // A query by the same rule: the sensor over the wall finds nothing, over the crate the crate.
+  Collider& sweepBox = *sweep.GetComponent<Collider>();
+  sweep.GetTransform().SetPosition(Vec3(30, 0, 0));
+  EXPECT_TRUE(Physics().OverlapsOf(sweepBox).empty()) << "the wall is scenery";
+  sweep.GetTransform().SetPosition(Vec3(30, 0, 6));
+  const std::vector<Collider*> found = Physics().OverlapsOf(sweepBox);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->Object().Name(), "Crate");
   EXPECT_FALSE(Physics().Settings().PairMeets(scenery, false, Layers::Default, true));
   EXPECT_FALSE(Physics().Settings().PairMeets(Layers::Default, true, scenery, false));
   EXPECT_TRUE(Physics().Settings().PairMeets(scenery, false, Layers::Default, false));
