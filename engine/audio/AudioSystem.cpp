@@ -20,6 +20,7 @@ namespace cc {
 namespace {
 
 bool gHeadless = false;
+bool gNoDevice = false;  // the last audio system made opened no device
 
 // The audio library (and the sound servers and codecs it pulls in) is opened when a device is
 // wanted, not when the program loads: headless runs and tools never pay for resolving its symbols.
@@ -107,9 +108,11 @@ void AudioSystem::SetGroupVolume(AudioGroup group, float volume) {
 float AudioSystem::GroupVolume(AudioGroup group) { return gGroupVolume[group == AudioGroup::Music ? 1 : 0]; }
 float AudioSystem::GroupVolumeOf(int group) { return gGroupVolume[group == int(AudioGroup::Music) ? 1 : 0]; }
 bool AudioSystem::Headless() { return gHeadless; }
+bool AudioSystem::Deaf() { return gHeadless || gNoDevice; }
 
 AudioSystem::AudioSystem(World& world) : mWorld(world) {
   if (gHeadless) return;
+  gNoDevice = true;  // until the device below is open
   if (!OpenAlLibrary()) {
     LogWarning("the audio library could not be opened; sounds stay silent");
     return;
@@ -128,6 +131,7 @@ AudioSystem::AudioSystem(World& world) : mWorld(world) {
   }
   mDevice = device;
   mContext = context;
+  gNoDevice = false;
   if (const ALCchar* name = gAl.alcGetString(device, ALC_DEVICE_SPECIFIER)) mDeviceName = name;
   gAl.alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   gAl.alDopplerFactor(0.0f);
