@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -395,6 +396,7 @@ void World::FlushDestroyed() {
     auto ids = std::move(mDestroyQueue);
     mDestroyQueue.clear();
     std::vector<SceneObject*> dying;
+    std::unordered_set<const SceneObject*> listed;  // a whole scene at once is thousands of objects
     for (ObjectId id : ids) {
       SceneObject* top = Find(id);
       if (!top) continue;  // already gone
@@ -402,7 +404,7 @@ void World::FlushDestroyed() {
       while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (std::find(dying.begin(), dying.end(), o) != dying.end()) continue;
+        if (!listed.insert(o).second) continue;
         o->mDestroyPending = true;
         dying.push_back(o);
         for (Transform* ch : o->mTransform.Children()) stack.push_back(&ch->Object());
