@@ -71,8 +71,17 @@ class World {
   /// components were added. Adding or destroying components from `fn` is not allowed.
   template <class T, class Fn>
   void ForEachComponentOfType(Fn&& fn) const {
-    for (const std::vector<Component*>& bucket : mByClass) {
-      if (bucket.empty() || !ComponentAs<T>(*bucket.front())) continue;
+    using U = std::remove_cv_t<T>;
+    for (size_t id = 0; id < mByClass.size(); ++id) {
+      const std::vector<Component*>& bucket = mByClass[id];
+      if (bucket.empty()) continue;
+      // A bucket holds one class (its number, 0 for classless ones): a class already known not to
+      // be a T is passed over without reading its components.
+      if constexpr (!std::is_same_v<U, Component>) {
+        const std::vector<int8_t>& known = detail::IsATable<U>();
+        if (id != 0 && id < known.size() && known[id] == 0) continue;
+      }
+      if (!ComponentAs<T>(*bucket.front())) continue;
       for (Component* c : bucket)
         if (!c->IsDestroyed()) fn(*ComponentAs<T>(*c));
     }
