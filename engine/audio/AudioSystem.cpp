@@ -24,29 +24,29 @@ bool gNoDevice = false;  // the last audio system made opened no device
 
 // The audio library (and the sound servers and codecs it pulls in) is opened when a device is
 // wanted, not when the program loads: headless runs and tools never pay for resolving its symbols.
-#define CC_AL_FUNCTIONS \
-  X(alBufferData) \
-  X(alDeleteBuffers) \
-  X(alDeleteSources) \
-  X(alDistanceModel) \
-  X(alDopplerFactor) \
-  X(alGenBuffers) \
-  X(alGenSources) \
-  X(alGetError) \
-  X(alListener3f) \
-  X(alListenerf) \
-  X(alListenerfv) \
-  X(alSource3f) \
-  X(alSourcePause) \
-  X(alSourcePlay) \
-  X(alSourceStop) \
-  X(alSourcef) \
-  X(alSourcei) \
-  X(alcCloseDevice) \
-  X(alcCreateContext) \
-  X(alcDestroyContext) \
-  X(alcGetCurrentContext) \
-  X(alcGetString) \
+#define CC_AL_FUNCTIONS    \
+  X(alBufferData)          \
+  X(alDeleteBuffers)       \
+  X(alDeleteSources)       \
+  X(alDistanceModel)       \
+  X(alDopplerFactor)       \
+  X(alGenBuffers)          \
+  X(alGenSources)          \
+  X(alGetError)            \
+  X(alListener3f)          \
+  X(alListenerf)           \
+  X(alListenerfv)          \
+  X(alSource3f)            \
+  X(alSourcePause)         \
+  X(alSourcePlay)          \
+  X(alSourceStop)          \
+  X(alSourcef)             \
+  X(alSourcei)             \
+  X(alcCloseDevice)        \
+  X(alcCreateContext)      \
+  X(alcDestroyContext)     \
+  X(alcGetCurrentContext)  \
+  X(alcGetString)          \
   X(alcMakeContextCurrent) \
   X(alcOpenDevice)
 struct AlLibrary {

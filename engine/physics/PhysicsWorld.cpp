@@ -212,7 +212,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   struct OverlapTable {
     std::vector<std::pair<Key, Overlap>> items;  // sorted by key
     std::vector<std::pair<Key, Overlap>>::iterator Lower(const Key& k) {
-      return std::lower_bound(items.begin(), items.end(), k, [](const std::pair<Key, Overlap>& e, const Key& key) { return e.first < key; });
+      return std::lower_bound(items.begin(), items.end(), k,
+                              [](const std::pair<Key, Overlap>& e, const Key& key) { return e.first < key; });
     }
     Overlap* Find(const Key& k) {
       const auto it = Lower(k);
@@ -714,7 +715,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
       const SceneObject& objectA = a->collider->Object();
       const SceneObject& objectB = b->collider->Object();
       if (&objectA == &objectB || (a->body && a->body == b->body)) continue;
-      if (!settings.PairMeets(objectA.Layer(), a->trigger, objectB.Layer(), b->trigger)) continue;  // a layer changed since the pair began
+      if (!settings.PairMeets(objectA.Layer(), a->trigger, objectB.Layer(), b->trigger))
+        continue;  // a layer changed since the pair began
       OverlapTest test;
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
@@ -796,7 +798,8 @@ bool PhysicsWorld::LoadLayerTable(const std::string& file, PhysicsSettings& sett
     } else {
       for (const auto& [name, list] : enters->items()) {
         uint32_t mask = 0;
-        if (maskOf(name, list, "enters the triggers of", mask)) settings.triggerEnterMasks[size_t(Layers::Register(name))] = mask;
+        if (maskOf(name, list, "enters the triggers of", mask))
+          settings.triggerEnterMasks[size_t(Layers::Register(name))] = mask;
       }
     }
   }

@@ -65,7 +65,9 @@ struct PhysicsSettings {
   /// Applies on top of layerCollisionMasks; every layer enters every trigger by default.
   std::array<uint32_t, 32> triggerEnterMasks = AllLayers();
   /// True when a collider of layer `collider` can enter a trigger of layer `trigger`.
-  bool EntersTrigger(int collider, int trigger) const { return ((triggerEnterMasks[size_t(collider & 31)] >> (trigger & 31)) & 1u) != 0; }
+  bool EntersTrigger(int collider, int trigger) const {
+    return ((triggerEnterMasks[size_t(collider & 31)] >> (trigger & 31)) & 1u) != 0;
+  }
   /// Whether two colliders of layers `a` and `b` (`aTrigger`, `bTrigger`: which are triggers) meet.
   bool PairMeets(int a, bool aTrigger, int b, bool bTrigger) const {
     return LayersCollide(a, b) && (!aTrigger || EntersTrigger(b, a)) && (!bTrigger || EntersTrigger(a, b));

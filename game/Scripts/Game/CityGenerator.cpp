@@ -7,8 +7,8 @@
 
 #include "engine/core/Registration.h"
 #include "engine/core/World.h"
-#include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"

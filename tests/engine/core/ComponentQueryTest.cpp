@@ -227,7 +227,8 @@ TEST_F(ComponentQuery, repeated_name_asks_should_follow_every_change) {
       {"a reactivated parent", [&] { r2.SetActive(true); }},
       {"a subtree moved before the others", [&] { c1.GetTransform().SetParent(nullptr); }},
       {"a sibling order change", [&] { w.CreateObject("door", &r2).GetTransform().SetSiblingIndex(0); }},
-      {"a destroyed object, once freed", [&] {
+      {"a destroyed object, once freed",
+       [&] {
          w.Destroy(&r2);
          fx.Step();
        }},
@@ -236,7 +237,8 @@ TEST_F(ComponentQuery, repeated_name_asks_should_follow_every_change) {
     for (bool includeInactive : {false, true}) (void)w.FindAllByName("door", includeInactive);  // keeps the answers
     c.apply();
     for (bool includeInactive : {false, true})
-      EXPECT_EQ(w.FindAllByName("door", includeInactive), walk(includeInactive)) << c.what << ", inactive " << includeInactive;
+      EXPECT_EQ(w.FindAllByName("door", includeInactive), walk(includeInactive))
+          << c.what << ", inactive " << includeInactive;
   }
 }
 
