@@ -333,6 +333,7 @@ class BarePeer {
     const cc::SceneObject& playerObject = map.player->Object();
     mMap = &map;
     mFilter.masks = w.GetSystem<cc::PhysicsWorld>().Settings().layerCollisionMasks;
+    mFilter.enters = w.GetSystem<cc::PhysicsWorld>().Settings().triggerEnterMasks;
     map.recording = true;
     map.PollColliders();
     for (; mColliderNext < map.colliderLog.size(); ++mColliderNext) Apply(map.colliderLog[mColliderNext]);
@@ -572,15 +573,20 @@ class BarePeer {
     }
   };
 
-  // Broadphase pairs by group and mask, then by the engine's layer table.
+  // Broadphase pairs by group and mask, then by the engine's layer table: the layers that meet,
+  // and the layers whose triggers a layer can enter (a trigger is the side without contact response).
   struct LayerFilter : btOverlapFilterCallback {
     std::array<uint32_t, 32> masks{};
+    std::array<uint32_t, 32> enters{};
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
       if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
-      const int l0 = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-      const int l1 = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
-      return ((masks[size_t(l0 & 31)] >> (l1 & 31)) & 1u) != 0;
+      const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+      const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+      const int l0 = o0->getUserIndex3() & 31, l1 = o1->getUserIndex3() & 31;
+      if (!((masks[size_t(l0)] >> l1) & 1u)) return false;
+      if (!o0->hasContactResponse() && !((enters[size_t(l1)] >> l0) & 1u)) return false;
+      return o1->hasContactResponse() || ((enters[size_t(l0)] >> l1) & 1u);
     }
   };
 

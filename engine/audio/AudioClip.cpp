@@ -589,10 +589,17 @@ const AudioClip* AudioClips::Get(std::string_view name) {
       LogWarning("no audio clip named '" + std::string(name) + "'; add a recipe or register it first");
     return nullptr;
   }
-  if (AudioSystem::Headless()) {
+  if (AudioSystem::Deaf()) {
     auto& silent = SilentCache();
     if (auto it = silent.find(name); it != silent.end()) return it->second.get();
-    return silent.emplace(std::string(name), std::make_unique<AudioClip>(Silent(name))).first->second.get();
+    auto standIn = std::make_unique<AudioClip>();
+    standIn->name = std::string(name);
+    standIn->sampleRate = kRate;
+    if (const Recipe* r = FindRecipe(name)) {
+      standIn->silentFrames = size_t(SampleCount(r->seconds));
+      standIn->loopable = r->loopable;
+    }
+    return silent.emplace(std::string(name), std::move(standIn)).first->second.get();
   }
   auto clip = std::make_unique<AudioClip>(Synthesize(name));
   const AudioClip* raw = clip.get();

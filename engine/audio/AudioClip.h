@@ -16,9 +16,14 @@ struct AudioClip {
   std::vector<float> samples;  ///< Mono PCM, each in [-1, 1].
   bool loopable = false;       ///< Made to repeat without a seam (engine, ambience, music).
   int revision = 0;            ///< Grows whenever the samples are replaced (see AudioClips::Register).
+  size_t silentFrames = 0;     ///< A stand-in that nothing can hear holds no samples, only its length.
 
   /// Length in seconds (0 for an empty clip).
-  float Length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
+  float Length() const {
+    return sampleRate > 0 ? float(samples.empty() ? silentFrames : samples.size()) / float(sampleRate) : 0.0f;
+  }
+  /// True when the clip has neither samples nor a stand-in's length.
+  bool Empty() const { return samples.empty() && silentFrames == 0; }
 };
 
 /// The named clips. Built-in names: "gunshot", "footstep1", "footstep2", "engine" (loop), "coins",
@@ -30,9 +35,11 @@ struct AudioClip {
 class AudioClips {
  public:
   /// The clip of that name, synthesised on first use and cached; null (with one message per name)
-  /// when no such clip exists. An empty name gives null without a message. In a headless run
-  /// (AudioSystem::Headless()) a built-in recipe not yet made gives its Silent() stand-in instead:
-  /// nothing can hear it, and synthesising costs more than the rest of the start-up.
+  /// when no such clip exists. An empty name gives null without a message. In a headless run, or
+  /// after the audio device could not be opened (AudioSystem::Deaf()), a built-in recipe not yet
+  /// made gives a stand-in as long as Silent() but holding no samples (silentFrames): nothing can
+  /// hear it, synthesising costs more than the rest of the start-up, and the samples would take
+  /// 10 MB.
   static const AudioClip* Get(std::string_view name);
   /// True when Get(name) would find a clip.
   static bool Exists(std::string_view name);

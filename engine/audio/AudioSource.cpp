@@ -56,7 +56,7 @@ void AudioSource::SetClip(std::string name) {
 void AudioSource::Play() {
   if (!CanPlay()) return;
   const AudioClip* clip = Clip();
-  if (!clip || clip->samples.empty()) return;
+  if (!clip || clip->Empty()) return;
   AudioSystem* system = EnsureRegistered();
   mState = State::Playing;
   mTime = 0.0;
@@ -83,7 +83,7 @@ void AudioSource::UnPause() {
 void AudioSource::PlayOneShot(std::string_view clip, float volumeScale) { PlayOneShot(AudioClips::Get(clip), volumeScale); }
 
 void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
-  if (!clip || clip->samples.empty() || !CanPlay()) return;
+  if (!clip || clip->Empty() || !CanPlay()) return;
   AudioSystem* system = EnsureRegistered();
   OneShot shot;
   shot.clip = clip;

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,58 @@ namespace cc {
 namespace {
 
 bool gHeadless = false;
+bool gNoDevice = false;  // the last audio system made opened no device
+
+// The audio library (and the sound servers and codecs it pulls in) is opened when a device is
+// wanted, not when the program loads: headless runs and tools never pay for resolving its symbols.
+#define CC_AL_FUNCTIONS    \
+  X(alBufferData)          \
+  X(alDeleteBuffers)       \
+  X(alDeleteSources)       \
+  X(alDistanceModel)       \
+  X(alDopplerFactor)       \
+  X(alGenBuffers)          \
+  X(alGenSources)          \
+  X(alGetError)            \
+  X(alListener3f)          \
+  X(alListenerf)           \
+  X(alListenerfv)          \
+  X(alSource3f)            \
+  X(alSourcePause)         \
+  X(alSourcePlay)          \
+  X(alSourceStop)          \
+  X(alSourcef)             \
+  X(alSourcei)             \
+  X(alcCloseDevice)        \
+  X(alcCreateContext)      \
+  X(alcDestroyContext)     \
+  X(alcGetCurrentContext)  \
+  X(alcGetString)          \
+  X(alcMakeContextCurrent) \
+  X(alcOpenDevice)
+struct AlLibrary {
+#define X(name) decltype(&::name) name = nullptr;
+  CC_AL_FUNCTIONS
+#undef X
+};
+AlLibrary gAl;
+
+bool OpenAlLibrary() {
+  static const bool loaded = [] {
+    void* so = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!so) return false;
+    AlLibrary lib;
+    bool all = true;
+#define X(name)                                                     \
+  lib.name = reinterpret_cast<decltype(&::name)>(dlsym(so, #name)); \
+  all = all && lib.name != nullptr;
+    CC_AL_FUNCTIONS
+#undef X
+    if (all) gAl = lib;
+    return all;
+  }();
+  return loaded;
+}
 float gGroupVolume[2] = {1.0f, 1.0f};
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
@@ -55,26 +108,33 @@ void AudioSystem::SetGroupVolume(AudioGroup group, float volume) {
 float AudioSystem::GroupVolume(AudioGroup group) { return gGroupVolume[group == AudioGroup::Music ? 1 : 0]; }
 float AudioSystem::GroupVolumeOf(int group) { return gGroupVolume[group == int(AudioGroup::Music) ? 1 : 0]; }
 bool AudioSystem::Headless() { return gHeadless; }
+bool AudioSystem::Deaf() { return gHeadless || gNoDevice; }
 
 AudioSystem::AudioSystem(World& world) : mWorld(world) {
   if (gHeadless) return;
-  ALCdevice* device = alcOpenDevice(nullptr);
+  gNoDevice = true;  // until the device below is open
+  if (!OpenAlLibrary()) {
+    LogWarning("the audio library could not be opened; sounds stay silent");
+    return;
+  }
+  ALCdevice* device = gAl.alcOpenDevice(nullptr);
   if (!device) {
     LogWarning("no audio device could be opened; sounds stay silent");
     return;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
+  ALCcontext* context = gAl.alcCreateContext(device, nullptr);
+  if (!context || gAl.alcMakeContextCurrent(context) != ALC_TRUE) {
     LogWarning("the audio device could not be set up; sounds stay silent");
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
+    if (context) gAl.alcDestroyContext(context);
+    gAl.alcCloseDevice(device);
     return;
   }
   mDevice = device;
   mContext = context;
-  if (const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER)) mDeviceName = name;
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-  alDopplerFactor(0.0f);
+  gNoDevice = false;
+  if (const ALCchar* name = gAl.alcGetString(device, ALC_DEVICE_SPECIFIER)) mDeviceName = name;
+  gAl.alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  gAl.alDopplerFactor(0.0f);
 }
 
 AudioSystem::~AudioSystem() {
@@ -89,25 +149,25 @@ AudioSystem::~AudioSystem() {
   Bind();
   for (unsigned v : mFreeVoices) {
     ALuint id = v;
-    alDeleteSources(1, &id);
+    gAl.alDeleteSources(1, &id);
   }
   mFreeVoices.clear();
   for (auto& [clip, buffer] : mBuffers) {
     ALuint id = buffer.id;
-    alDeleteBuffers(1, &id);
+    gAl.alDeleteBuffers(1, &id);
   }
   for (unsigned b : mRetiredBuffers) {
     ALuint id = b;
-    alDeleteBuffers(1, &id);
+    gAl.alDeleteBuffers(1, &id);
   }
-  if (alcGetCurrentContext() == Ctx(mContext)) alcMakeContextCurrent(nullptr);
-  alcDestroyContext(Ctx(mContext));
-  alcCloseDevice(Dev(mDevice));
+  if (gAl.alcGetCurrentContext() == Ctx(mContext)) gAl.alcMakeContextCurrent(nullptr);
+  gAl.alcDestroyContext(Ctx(mContext));
+  gAl.alcCloseDevice(Dev(mDevice));
 }
 
 bool AudioSystem::Bind() const {
   if (!mContext) return false;
-  if (alcGetCurrentContext() != Ctx(mContext)) alcMakeContextCurrent(Ctx(mContext));
+  if (gAl.alcGetCurrentContext() != Ctx(mContext)) gAl.alcMakeContextCurrent(Ctx(mContext));
   return true;
 }
 
@@ -200,9 +260,9 @@ void AudioSystem::SyncListener() {
   const Vec3 f = ToAl(mListenerRotation * Vectors::Forward);
   const Vec3 u = ToAl(mListenerRotation * Vectors::Up);
   const ALfloat orientation[6] = {f.x, f.y, f.z, u.x, u.y, u.z};
-  alListener3f(AL_POSITION, p.x, p.y, p.z);
-  alListenerfv(AL_ORIENTATION, orientation);
-  alListenerf(AL_GAIN, muted ? 0.0f : std::clamp(mSettings.masterVolume, 0.0f, 1.0f));
+  gAl.alListener3f(AL_POSITION, p.x, p.y, p.z);
+  gAl.alListenerfv(AL_ORIENTATION, orientation);
+  gAl.alListenerf(AL_GAIN, muted ? 0.0f : std::clamp(mSettings.masterVolume, 0.0f, 1.0f));
 }
 
 void AudioSystem::Advance(AudioSource& s, double seconds) {
@@ -243,10 +303,10 @@ unsigned AudioSystem::AcquireVoice() {
     voice = mFreeVoices.back();
     mFreeVoices.pop_back();
   } else if (mVoicesCreated < mSettings.maxVoices) {
-    alGetError();
+    gAl.alGetError();
     ALuint id = 0;
-    alGenSources(1, &id);
-    if (alGetError() != AL_NO_ERROR || id == 0) return 0;
+    gAl.alGenSources(1, &id);
+    if (gAl.alGetError() != AL_NO_ERROR || id == 0) return 0;
     ++mVoicesCreated;
     voice = id;
   } else {
@@ -259,8 +319,8 @@ unsigned AudioSystem::AcquireVoice() {
 void AudioSystem::ReleaseVoice(unsigned& voice) {
   if (!voice) return;
   if (Bind()) {
-    alSourceStop(voice);
-    alSourcei(voice, AL_BUFFER, 0);
+    gAl.alSourceStop(voice);
+    gAl.alSourcei(voice, AL_BUFFER, 0);
   }
   mFreeVoices.push_back(voice);
   --mVoicesInUse;
@@ -284,13 +344,13 @@ unsigned AudioSystem::BufferFor(const AudioClip& clip) {
     const float v = std::isfinite(clip.samples[i]) ? std::clamp(clip.samples[i], -1.0f, 1.0f) : 0.0f;
     pcm[i] = int16_t(std::lround(v * 32767.0f));
   }
-  alGetError();
+  gAl.alGetError();
   ALuint id = 0;
-  alGenBuffers(1, &id);
-  if (alGetError() != AL_NO_ERROR) return 0;
-  alBufferData(id, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), clip.sampleRate);
-  if (alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &id);
+  gAl.alGenBuffers(1, &id);
+  if (gAl.alGetError() != AL_NO_ERROR) return 0;
+  gAl.alBufferData(id, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), clip.sampleRate);
+  if (gAl.alGetError() != AL_NO_ERROR) {
+    gAl.alDeleteBuffers(1, &id);
     return 0;
   }
   b.id = id;
@@ -299,20 +359,20 @@ unsigned AudioSystem::BufferFor(const AudioClip& clip) {
 }
 
 void AudioSystem::ConfigureVoice(unsigned voice, const AudioSource& s, float gain) {
-  alSourcef(voice, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
-  alSourcef(voice, AL_PITCH, s.ClampedPitch());
+  gAl.alSourcef(voice, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+  gAl.alSourcef(voice, AL_PITCH, s.ClampedPitch());
   if (Spatial(s)) {
     const Vec3 p = ToAl(s.GetTransform().Position());
     const float ref = std::max(s.minDistance, 1e-3f);
-    alSourcei(voice, AL_SOURCE_RELATIVE, AL_FALSE);
-    alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
-    alSourcef(voice, AL_REFERENCE_DISTANCE, ref);
-    alSourcef(voice, AL_MAX_DISTANCE, std::max(s.maxDistance, ref));
-    alSourcef(voice, AL_ROLLOFF_FACTOR, 1.0f);
+    gAl.alSourcei(voice, AL_SOURCE_RELATIVE, AL_FALSE);
+    gAl.alSource3f(voice, AL_POSITION, p.x, p.y, p.z);
+    gAl.alSourcef(voice, AL_REFERENCE_DISTANCE, ref);
+    gAl.alSourcef(voice, AL_MAX_DISTANCE, std::max(s.maxDistance, ref));
+    gAl.alSourcef(voice, AL_ROLLOFF_FACTOR, 1.0f);
   } else {
-    alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(voice, AL_ROLLOFF_FACTOR, 0.0f);
+    gAl.alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
+    gAl.alSource3f(voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    gAl.alSourcef(voice, AL_ROLLOFF_FACTOR, 0.0f);
   }
 }
 
@@ -328,22 +388,22 @@ void AudioSystem::SyncVoices(AudioSource& s) {
     }
     if (s.mVoice) {
       if (s.mVoiceGeneration != s.mGeneration) {
-        alSourceStop(s.mVoice);
-        alSourcei(s.mVoice, AL_BUFFER, ALint(BufferFor(*s.mPlayingClip)));
-        alSourcef(s.mVoice, AL_SEC_OFFSET, float(s.mTime));
+        gAl.alSourceStop(s.mVoice);
+        gAl.alSourcei(s.mVoice, AL_BUFFER, ALint(BufferFor(*s.mPlayingClip)));
+        gAl.alSourcef(s.mVoice, AL_SEC_OFFSET, float(s.mTime));
         ConfigureVoice(s.mVoice, s, volume);
-        alSourcei(s.mVoice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-        alSourcePlay(s.mVoice);
+        gAl.alSourcei(s.mVoice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+        gAl.alSourcePlay(s.mVoice);
         s.mVoiceGeneration = s.mGeneration;
         s.mVoicePaused = false;
       } else {
         ConfigureVoice(s.mVoice, s, volume);
-        alSourcei(s.mVoice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+        gAl.alSourcei(s.mVoice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
       }
       const bool paused = s.mState == AudioSource::State::Paused;
       if (paused != s.mVoicePaused) {
-        if (paused) alSourcePause(s.mVoice);
-        else alSourcePlay(s.mVoice);
+        if (paused) gAl.alSourcePause(s.mVoice);
+        else gAl.alSourcePlay(s.mVoice);
         s.mVoicePaused = paused;
       }
     }
@@ -353,10 +413,10 @@ void AudioSystem::SyncVoices(AudioSource& s) {
       shot.tried = true;
       shot.voice = AcquireVoice();
       if (!shot.voice) continue;  // out of voices: this one stays silent
-      alSourcei(shot.voice, AL_BUFFER, ALint(BufferFor(*shot.clip)));
-      alSourcei(shot.voice, AL_LOOPING, AL_FALSE);
+      gAl.alSourcei(shot.voice, AL_BUFFER, ALint(BufferFor(*shot.clip)));
+      gAl.alSourcei(shot.voice, AL_LOOPING, AL_FALSE);
       ConfigureVoice(shot.voice, s, volume * shot.volumeScale);
-      alSourcePlay(shot.voice);
+      gAl.alSourcePlay(shot.voice);
     } else if (shot.voice) {
       ConfigureVoice(shot.voice, s, volume * shot.volumeScale);
     }

@@ -39,6 +39,8 @@ class AudioSystem : public EngineSystem {
   /// OpenAL's silent backend instead.
   static void SetHeadless(bool headless);
   static bool Headless();
+  /// Nothing can be heard: a headless run, or the last audio system made could open no device.
+  static bool Deaf();
 
   /// True when sounds go to an OpenAL device (possibly its silent "null" backend).
   bool HasDevice() const { return mDevice != nullptr; }

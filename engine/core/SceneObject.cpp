@@ -54,6 +54,11 @@ SceneObject::SceneObject(World& world, ObjectId id, std::string name)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetName(std::string name) {
+  mName = std::move(name);
+  ++mWorld.mObjectSetVersion;
+}
+
 SceneObject* SceneObject::Parent() const {
   return mTransform.Parent() ? &mTransform.Parent()->Object() : nullptr;
 }

@@ -46,7 +46,7 @@ class SceneObject {
   World& GetWorld() const { return mWorld; }
 
   const std::string& Name() const { return mName; }
-  void SetName(std::string name) { mName = std::move(name); }
+  void SetName(std::string name);
   /// Tag; "Untagged" by default.
   const std::string& Tag() const { return mTag; }
   void SetTag(std::string tag) { mTag = std::move(tag); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -102,6 +103,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   slot.object = std::make_unique<SceneObject>(*this, ObjectId{index, slot.generation}, std::move(name));
   SceneObject& o = *slot.object;
   ++mLiveCount;
+  ++mObjectSetVersion;
   if (parent) {
     o.mTransform.mParent = &parent->mTransform;
     parent->mTransform.mChildren.push_back(&o.mTransform);
@@ -155,10 +157,28 @@ SceneObject* World::FindByName(std::string_view name, bool includeInactive) cons
 }
 
 std::vector<SceneObject*> World::FindAllByName(std::string_view name, bool includeInactive) const {
+  // Scripts ask for the same few names every frame; the answer is walked again only after an object
+  // was created, freed, renamed, moved in the hierarchy or (de)activated.
+  for (NameQuery& q : mNameQueries) {
+    if (q.includeInactive != includeInactive || q.name != name) continue;
+    if (q.objects != mObjectSetVersion || q.hierarchy != mHierarchyVersion) {
+      q.found.clear();
+      ForEachObject([&](SceneObject& o) {
+        if (o.Name() == name && (includeInactive || o.ActiveInHierarchy())) q.found.push_back(&o);
+      });
+      q.objects = mObjectSetVersion;
+      q.hierarchy = mHierarchyVersion;
+    }
+    return q.found;
+  }
   std::vector<SceneObject*> out;
   ForEachObject([&](SceneObject& o) {
     if (o.Name() == name && (includeInactive || o.ActiveInHierarchy())) out.push_back(&o);
   });
+  // Kept for the next ask; a few names are enough (the oldest makes room).
+  constexpr size_t kKept = 8;
+  if (mNameQueries.size() == kKept) mNameQueries.erase(mNameQueries.begin());
+  mNameQueries.push_back({std::string(name), includeInactive, mObjectSetVersion, mHierarchyVersion, out});
   return out;
 }
 
@@ -180,6 +200,7 @@ void World::RemoveFromRoots(SceneObject& o) {
 void World::RegisterComponent(Component& c) {
   c.mSerial = gNextSerial++;
   mPendingStart.push_back(&c);
+  ++mStartWake;
   const uint32_t id = c.mClass ? c.mClass->id : 0;
   if (id >= mByClass.size()) mByClass.resize(id + 1);
   mByClass[id].push_back(&c);
@@ -202,6 +223,8 @@ bool World::PrecedesInHierarchy(const SceneObject& a, const SceneObject& b) cons
 }
 
 void World::OnActiveChanged(SceneObject& root) {
+  ++mObjectSetVersion;
+  ++mStartWake;
   const bool parentActive = root.Parent() ? root.Parent()->ActiveInHierarchy() : true;
   root.RefreshActiveInHierarchy(parentActive);
   // Components that have started follow their object's state; the rest wait for their start pass.
@@ -220,6 +243,7 @@ void World::OnActiveChanged(SceneObject& root) {
 }
 
 void World::OnComponentEnabledChanged(Component& c) {
+  ++mStartWake;
   if (!c.mStarted || c.mDestroyed) return;
   const bool shouldRun = c.mEnabled && c.mObject->mActiveInHierarchy;
   if (shouldRun && !c.mEnabledCalled) {
@@ -240,7 +264,10 @@ void World::InsertByOrder(std::vector<Component*>& list, Component* c) {
 
 void World::StartPass() {
   // Starting can create components; keep going until no more can start in this pass.
+  // Components that waited last time (inactive or disabled) still wait unless something changed.
+  if (mStartWake == mStartChecked) return;
   for (int round = 0; round < 64 && !mPendingStart.empty(); ++round) {
+    mStartChecked = mStartWake;  // a change made by a Start below shows as a difference next time
     std::vector<Component*> batch;
     std::vector<Component*> waiting;
     for (Component* c : mPendingStart) {
@@ -369,6 +396,7 @@ void World::FlushDestroyed() {
     auto ids = std::move(mDestroyQueue);
     mDestroyQueue.clear();
     std::vector<SceneObject*> dying;
+    std::unordered_set<const SceneObject*> listed;  // a whole scene at once is thousands of objects
     for (ObjectId id : ids) {
       SceneObject* top = Find(id);
       if (!top) continue;  // already gone
@@ -376,7 +404,7 @@ void World::FlushDestroyed() {
       while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (std::find(dying.begin(), dying.end(), o) != dying.end()) continue;
+        if (!listed.insert(o).second) continue;
         o->mDestroyPending = true;
         dying.push_back(o);
         for (Transform* ch : o->mTransform.Children()) stack.push_back(&ch->Object());
@@ -427,6 +455,7 @@ void World::FlushDestroyed() {
       slot.generation = slot.generation == 0xffffffffu ? 1 : slot.generation + 1;
       mFreeSlots.push_back(id.index);
       --mLiveCount;
+      ++mObjectSetVersion;
     }
   }
 }

@@ -71,8 +71,17 @@ class World {
   /// components were added. Adding or destroying components from `fn` is not allowed.
   template <class T, class Fn>
   void ForEachComponentOfType(Fn&& fn) const {
-    for (const std::vector<Component*>& bucket : mByClass) {
-      if (bucket.empty() || !ComponentAs<T>(*bucket.front())) continue;
+    using U = std::remove_cv_t<T>;
+    for (size_t id = 0; id < mByClass.size(); ++id) {
+      const std::vector<Component*>& bucket = mByClass[id];
+      if (bucket.empty()) continue;
+      // A bucket holds one class (its number, 0 for classless ones): a class already known not to
+      // be a T is passed over without reading its components.
+      if constexpr (!std::is_same_v<U, Component>) {
+        const std::vector<int8_t>& known = detail::IsATable<U>();
+        if (id != 0 && id < known.size() && known[id] == 0) continue;
+      }
+      if (!ComponentAs<T>(*bucket.front())) continue;
       for (Component* c : bucket)
         if (!c->IsDestroyed()) fn(*ComponentAs<T>(*c));
     }
@@ -193,6 +202,16 @@ class World {
   std::vector<uint32_t> mFreeSlots;
   std::vector<SceneObject*> mRoots;
   size_t mLiveCount = 0;
+  // Changes when an object is created, freed, renamed or (de)activated; with the hierarchy version
+  // it stamps the answers FindAllByName keeps for names asked every frame.
+  uint64_t mObjectSetVersion = 0;
+  struct NameQuery {
+    std::string name;
+    bool includeInactive = false;
+    uint64_t objects = 0, hierarchy = 0;
+    std::vector<SceneObject*> found;
+  };
+  mutable std::vector<NameQuery> mNameQueries;
 
   std::vector<Component*> mRunning;       // started components, sorted by execution order
   std::vector<Component*> mUpdaters;      // the started ones whose class overrides Update, same order
@@ -201,6 +220,10 @@ class World {
   uint64_t mComponentSetVersion = 0;
   uint64_t mHierarchyVersion = 0;
   std::vector<Component*> mPendingStart;  // not yet started
+  // Grows when a component is added or enabled or an object (de)activated: only then can a
+  // waiting component become ready, so the start pass skips its scan while this is unchanged.
+  uint64_t mStartWake = 1;
+  uint64_t mStartChecked = 0;
   std::vector<ObjectId> mDestroyQueue;
   std::vector<Component*> mComponentDestroyQueue;
   bool mRunningDirty = false;

@@ -238,9 +238,14 @@ int NavigationSystem::TileCount() const {
 bool NavigationSystem::LoadCache(uint64_t hash) {
   if (mCacheDirectory.empty()) return false;
   const std::filesystem::path path = std::filesystem::path(mCacheDirectory) / CacheFileName(hash);
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) return false;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // Read whole in one call (a character-by-character copy cost more than adding the tiles).
+  const std::streamoff length = f.tellg();
+  if (length <= 0) return false;
+  std::vector<char> bytes(static_cast<size_t>(length));
+  f.seekg(0);
+  if (!f.read(bytes.data(), std::streamsize(bytes.size()))) return false;
   size_t at = 0;
   auto read = [&](void* out, size_t n) {
     if (bytes.size() - at < n) return false;

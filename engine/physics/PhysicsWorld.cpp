@@ -72,8 +72,10 @@ struct LayerFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
-    return settings->LayersCollide(LayerOf(static_cast<const btCollisionObject*>(p0->m_clientObject)),
-                                   LayerOf(static_cast<const btCollisionObject*>(p1->m_clientObject)));
+    // Only triggers have no contact response.
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return settings->PairMeets(LayerOf(o0), !o0->hasContactResponse(), LayerOf(o1), !o1->hasContactResponse());
   }
 };
 
@@ -205,7 +207,25 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool seen = false;     // touching in the step being computed
   };
   using Key = std::pair<uint64_t, uint64_t>;
-  std::map<Key, Overlap> overlaps;
+  // The touching pairs in key order, in one array: every step walks them all (marks, ends), so
+  // they are kept together rather than one allocation per pair.
+  struct OverlapTable {
+    std::vector<std::pair<Key, Overlap>> items;  // sorted by key
+    std::vector<std::pair<Key, Overlap>>::iterator Lower(const Key& k) {
+      return std::lower_bound(items.begin(), items.end(), k,
+                              [](const std::pair<Key, Overlap>& e, const Key& key) { return e.first < key; });
+    }
+    Overlap* Find(const Key& k) {
+      const auto it = Lower(k);
+      return it != items.end() && it->first == k ? &it->second : nullptr;
+    }
+    Overlap& Emplace(const Key& k) {
+      auto it = Lower(k);
+      if (it == items.end() || it->first != k) it = items.insert(it, {k, Overlap{}});
+      return it->second;
+    }
+  };
+  OverlapTable overlaps;
   bool attachDirty = false;
   bool warnedMesh = false;
   uint64_t stepCount = 1;     // the step being made, or the next one between steps
@@ -679,11 +699,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     if (!pairsFresh) world.computeOverlappingPairs();
     // The overlaps are updated in place (no map rebuilt every step): each touching pair is marked
     // seen, pairs not seen again end.
-    for (auto& [key, ov] : overlaps) ov.seen = false;
+    for (auto& [key, ov] : overlaps.items) ov.seen = false;
     btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
       auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
       auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+      // Only triggers lack a contact response: most pairs end here without reading their states.
+      if (oa->hasContactResponse() && ob->hasContactResponse()) continue;
       ColliderState* a = StateOf(oa);
       ColliderState* b = StateOf(ob);
       if (!a || !b || (!a->trigger && !b->trigger) || (!a->dynamic && !b->dynamic)) continue;
@@ -693,38 +715,36 @@ struct PhysicsWorld::Impl final : TransformWatcher {
       const SceneObject& objectA = a->collider->Object();
       const SceneObject& objectB = b->collider->Object();
       if (&objectA == &objectB || (a->body && a->body == b->body)) continue;
-      if (!settings.LayersCollide(objectA.Layer(), objectB.Layer())) continue;  // a layer changed since the pair began
+      if (!settings.PairMeets(objectA.Layer(), a->trigger, objectB.Layer(), b->trigger))
+        continue;  // a layer changed since the pair began
       OverlapTest test;
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
       if (!test.hit) continue;
-      const auto [it, added] = overlaps.try_emplace(KeyOf(*a, *b));
-      Overlap& ov = it->second;
+      Overlap& ov = overlaps.Emplace(KeyOf(*a, *b));
       if (ov.seen) continue;  // the first report of a pair this step names its order
       ov.seen = true;
       ov.a = Ref<Collider>(a->collider);
       ov.b = Ref<Collider>(b->collider);
     }
     std::vector<Event> events, enters;
-    for (auto it = overlaps.begin(); it != overlaps.end();) {
-      Overlap& ov = it->second;
+    for (const auto& [key, ov] : overlaps.items) {
       if (ov.seen) {
-        if (!ov.entered) enters.push_back({true, it->first, ov.a, ov.b});
-        ++it;
-        continue;
+        if (!ov.entered) enters.push_back({true, key, ov.a, ov.b});
+      } else if (ov.entered) {
+        events.push_back({false, key, ov.a, ov.b});
       }
-      if (ov.entered) events.push_back({false, it->first, ov.a, ov.b});
-      it = overlaps.erase(it);
     }
+    std::erase_if(overlaps.items, [](const std::pair<Key, Overlap>& e) { return !e.second.seen; });
     // Exits first, so a collider that leaves one trigger and enters another reads in that order.
     events.insert(events.end(), enters.begin(), enters.end());
     for (const Event& e : events) {
       if (e.enter) {
-        auto it = overlaps.find(e.key);
-        if (it == overlaps.end()) continue;  // a handler ended it already
-        it->second.entered = true;
+        Overlap* ov = overlaps.Find(e.key);
+        if (!ov) continue;  // a handler ended it already
+        ov->entered = true;
         Deliver(true, e.a, e.b);
-        if (!overlaps.count(e.key)) continue;
+        if (!overlaps.Find(e.key)) continue;
         Deliver(true, e.b, e.a);
       } else {
         Deliver(false, e.a, e.b);
@@ -755,17 +775,33 @@ bool PhysicsWorld::LoadLayerTable(const std::string& file, PhysicsSettings& sett
     LogError(file + ": expected {\"layerCollisions\": {\"Layer\": [\"Layer\", ...]}}");
     return false;
   }
-  for (const auto& [name, meets] : rows->items()) {
-    if (!meets.is_array()) {
-      LogError(file + ": the layers \"" + name + "\" meets must be a list of names");
-      continue;
+  auto maskOf = [&](const std::string& name, const Json& list, const char* what, uint32_t& mask) {
+    if (!list.is_array()) {
+      LogError(file + ": the layers \"" + name + "\" " + what + " must be a list of names");
+      return false;
     }
-    uint32_t mask = 0;
-    for (const Json& other : meets) {
+    mask = 0;
+    for (const Json& other : list) {
       if (other.is_string()) mask |= 1u << Layers::Register(other.get<std::string>());
     }
+    return true;
+  };
+  for (const auto& [name, meets] : rows->items()) {
+    uint32_t mask = 0;
+    if (!maskOf(name, meets, "meets", mask)) continue;
     const int layer = Layers::Register(name);
     for (int l = 0; l < 32; ++l) settings.SetLayerCollision(layer, l, ((mask >> l) & 1u) != 0);
+  }
+  if (const auto enters = j.find("entersTriggers"); enters != j.end()) {
+    if (!enters->is_object()) {
+      LogError(file + ": expected {\"entersTriggers\": {\"Layer\": [\"Layer\", ...]}}");
+    } else {
+      for (const auto& [name, list] : enters->items()) {
+        uint32_t mask = 0;
+        if (maskOf(name, list, "enters the triggers of", mask))
+          settings.triggerEnterMasks[size_t(Layers::Register(name))] = mask;
+      }
+    }
   }
   return true;
 }
@@ -784,7 +820,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 size_t PhysicsWorld::ColliderCount() const { return mImpl->colliders.size(); }
-size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.size(); }
+size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.items.size(); }
 
 size_t PhysicsWorld::BodyCount() const {
   return size_t(std::count_if(mImpl->bodies.begin(), mImpl->bodies.end(), [](const auto& b) { return b->body != nullptr; }));
@@ -835,14 +871,12 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (!s) return;
   // End its overlaps first; deliver after the state is consistent, since handlers may re-enter.
   std::vector<Impl::Event> exits;
-  for (auto it = mImpl->overlaps.begin(); it != mImpl->overlaps.end();) {
-    if (it->first.first == s->serial || it->first.second == s->serial) {
-      if (it->second.entered) exits.push_back({false, it->first, it->second.a, it->second.b});
-      it = mImpl->overlaps.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  auto involves = [serial = s->serial](const std::pair<Impl::Key, Impl::Overlap>& e) {
+    return e.first.first == serial || e.first.second == serial;
+  };
+  for (const auto& e : mImpl->overlaps.items)
+    if (involves(e) && e.second.entered) exits.push_back({false, e.first, e.second.a, e.second.b});
+  std::erase_if(mImpl->overlaps.items, involves);
   BodyState* body = s->body;
   if (mImpl->sleepers > 0 && s->inWorld && !s->trigger) mImpl->WakeAround(*s->object);  // a support leaves
   if (body) mImpl->TearDownBody(*body);
@@ -1235,8 +1269,17 @@ namespace {
 // Collects the colliders touching one collider, deeper than the trigger slop.
 struct TouchQuery : btCollisionWorld::ContactResultCallback {
   const ColliderState* self = nullptr;
+  const PhysicsSettings* settings = nullptr;
   float slop = 0.0f;
   std::vector<Collider*> found;
+  // What the step would never pair (the layer table, the layers that can enter a trigger) gets no
+  // contact test: a car's sensor is not tested against the ground and the buildings it passes.
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ContactResultCallback::needsCollision(proxy)) return false;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionObject* me = self->object.get();
+    return settings->PairMeets(LayerOf(me), !me->hasContactResponse(), LayerOf(o), !o->hasContactResponse());
+  }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b, int,
                            int) override {
     if (cp.getDistance() >= -slop) return 0;
@@ -1260,6 +1303,7 @@ std::vector<Collider*> PhysicsWorld::OverlapsOf(Collider& collider) {
   if (!s->inWorld) return {};
   TouchQuery q;
   q.self = s;
+  q.settings = &mSettings;
   q.slop = mSettings.triggerContactSlop;
   q.m_collisionFilterGroup = s->object->getBroadphaseHandle()->m_collisionFilterGroup;
   q.m_collisionFilterMask = s->object->getBroadphaseHandle()->m_collisionFilterMask;

@@ -60,6 +60,18 @@ struct PhysicsSettings {
   }
   /// True when colliders of layers `a` and `b` (0..31) meet.
   bool LayersCollide(int a, int b) const { return ((layerCollisionMasks[size_t(a & 31)] >> (b & 31)) & 1u) != 0; }
+  /// Per layer (0..31), the layers whose triggers its colliders can enter (and so wake): scenery
+  /// that no trigger cares about gets no broadphase pair and no contact test with a moving trigger.
+  /// Applies on top of layerCollisionMasks; every layer enters every trigger by default.
+  std::array<uint32_t, 32> triggerEnterMasks = AllLayers();
+  /// True when a collider of layer `collider` can enter a trigger of layer `trigger`.
+  bool EntersTrigger(int collider, int trigger) const {
+    return ((triggerEnterMasks[size_t(collider & 31)] >> (trigger & 31)) & 1u) != 0;
+  }
+  /// Whether two colliders of layers `a` and `b` (`aTrigger`, `bTrigger`: which are triggers) meet.
+  bool PairMeets(int a, bool aTrigger, int b, bool bTrigger) const {
+    return LayersCollide(a, b) && (!aTrigger || EntersTrigger(b, a)) && (!bTrigger || EntersTrigger(a, b));
+  }
 
  private:
   static std::array<uint32_t, 32> AllLayers() {
@@ -80,7 +92,9 @@ class PhysicsWorld : public EngineSystem {
   PhysicsSettings& Settings() { return mSettings; }
 
   /// Reads a layer table into `settings`: {"layerCollisions": {"Layer": ["Layer", ...]}} gives each
-  /// listed layer exactly the layers it meets (names are registered as layers). The world reads
+  /// listed layer exactly the layers it meets (names are registered as layers); the optional
+  /// {"entersTriggers": {"Layer": ["Layer", ...]}} gives each listed layer exactly the layers whose
+  /// triggers its colliders can enter (triggerEnterMasks). The world reads
   /// <content>/physics.json when it is made. False (with a message for a malformed file) when
   /// nothing was read.
   static bool LoadLayerTable(const std::string& file, PhysicsSettings& settings);

@@ -213,6 +213,10 @@ struct RenderSystem::Gpu {
   GLint Locate(GLuint program, const char* name);
   void EnsureShadowMap(int size);
   void EnsureSceneTarget(int width, int height);
+  // A level without shadows, or the full scale, frees what the warm-up's higher levels made (a
+  // 2048² shadow map is 16 MB, held in system memory by a software driver).
+  void ReleaseShadowMap();
+  void ReleaseSceneTarget();
   // The GL texture for an image id (0 or unknown: white) and whether it is an alpha mask.
   GLuint TextureFor(uint32_t id, bool& alphaMask);
 };
@@ -358,6 +362,24 @@ void RenderSystem::Gpu::EnsureShadowMap(int size) {
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("render: the shadow-map framebuffer is incomplete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   state.Invalidate();  // texture and framebuffer bindings moved
+}
+
+void RenderSystem::Gpu::ReleaseShadowMap() {
+  if (!shadowTex) return;
+  glDeleteTextures(1, &shadowTex);
+  shadowTex = 0;
+  shadowSize = 0;
+  state.Invalidate();
+}
+
+void RenderSystem::Gpu::ReleaseSceneTarget() {
+  if (!sceneFbo) return;
+  glDeleteFramebuffers(1, &sceneFbo);
+  glDeleteTextures(1, &sceneColor);
+  glDeleteRenderbuffers(1, &sceneDepth);
+  sceneFbo = sceneColor = sceneDepth = 0;
+  sceneWidth = sceneHeight = 0;
+  state.Invalidate();
 }
 
 void RenderSystem::Gpu::EnsureSceneTarget(int width, int height) {
@@ -815,6 +837,7 @@ void RenderSystem::OnRender(World& world) {
   mStats.renderWidth = viewW;
   mStats.renderHeight = viewH;
   if (scaled) g.EnsureSceneTarget(viewW, viewH);
+  else g.ReleaseSceneTarget();
 
   GlState& st = g.state;
   st.BindFramebuffer(0);
@@ -831,6 +854,7 @@ void RenderSystem::OnRender(World& world) {
     SetUpView(*camera, float(width) / float(height), rs, v);
     Gather(world, v);
     if (v.shadows) ShadowPass(v);
+    else g.ReleaseShadowMap();
     st.BindFramebuffer(scaled ? g.sceneFbo : 0);
     st.Viewport(viewW, viewH);
     if (scaled) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -64,8 +64,8 @@ FontLibrary::FontLibrary() {
 
 FontLibrary::~FontLibrary() {
   for (auto& f : mFaces) {
-    hb_font_destroy(f->hbFont);
-    FT_Done_Face(f->ftFace);
+    if (f->hbFont) hb_font_destroy(f->hbFont);
+    if (f->ftFace) FT_Done_Face(f->ftFace);
   }
   mFaces.clear();
   if (mFreeType) FT_Done_FreeType(mFreeType);
@@ -77,23 +77,41 @@ FontLibrary::~FontLibrary() {
 
 const FontFace* FontLibrary::Face(int id) const {
   if (id < 0 || id >= int(mFaces.size())) return nullptr;
-  return mFaces[size_t(id)].get();
+  FontFace* f = mFaces[size_t(id)].get();
+  return f->ftFace || Open(*f) ? f : nullptr;
 }
 
+// Every role's face is found at start, but its file is opened the first time a character asks
+// for it: the Arabic and the three CJK faces (FreeType's tables and the pages of two 20 MB
+// collections) stay closed while the text needs only the Latin face.
 int FontLibrary::LoadFace(const std::string& file, int index, const std::string& family, bool bold) {
   for (size_t i = 0; i < mFaces.size(); ++i) {
     if (mFaces[i]->file == file && mFaces[i]->index == index) return int(i);
   }
+  auto face = std::make_unique<FontFace>();
+  face->family = family;
+  face->file = file;
+  face->index = index;
+  face->bold = bold;
+  mFaces.push_back(std::move(face));
+  return int(mFaces.size()) - 1;
+}
+
+bool FontLibrary::Open(FontFace& face) const {
+  if (face.openFailed || !mFreeType) return false;
+  const std::string& file = face.file;
+  const int index = face.index;
+  face.openFailed = true;  // until it opens below
   FT_Face ftFace = nullptr;
   if (FT_New_Face(mFreeType, file.c_str(), index, &ftFace) != 0) {
     LogWarning("text: cannot load font file " + file);
-    return -1;
+    return false;
   }
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
   if (!blob) {
     FT_Done_Face(ftFace);
     LogWarning("text: cannot read font file " + file);
-    return -1;
+    return false;
   }
   hb_face_t* hbFace = hb_face_create(blob, unsigned(index));
   hb_blob_destroy(blob);
@@ -102,22 +120,17 @@ int FontLibrary::LoadFace(const std::string& file, int index, const std::string&
   hb_face_destroy(hbFace);
   hb_font_set_scale(hbFont, upem, upem);
 
-  auto face = std::make_unique<FontFace>();
-  face->family = family;
-  face->file = file;
-  face->index = index;
-  face->bold = bold;
-  face->ftFace = ftFace;
-  face->hbFont = hbFont;
-  face->unitsPerEm = upem;
+  face.ftFace = ftFace;
+  face.hbFont = hbFont;
+  face.unitsPerEm = upem;
   hb_font_extents_t ext{};
   if (hb_font_get_h_extents(hbFont, &ext) && ext.ascender > 0) {
-    face->metrics.ascender = float(ext.ascender) / float(upem);
-    face->metrics.descender = float(-ext.descender) / float(upem);
-    face->metrics.lineGap = std::max(0.0f, float(ext.line_gap) / float(upem));
+    face.metrics.ascender = float(ext.ascender) / float(upem);
+    face.metrics.descender = float(-ext.descender) / float(upem);
+    face.metrics.lineGap = std::max(0.0f, float(ext.line_gap) / float(upem));
   }
-  mFaces.push_back(std::move(face));
-  return int(mFaces.size()) - 1;
+  face.openFailed = false;
+  return true;
 }
 
 int FontLibrary::FindInstalled(const std::string& family, bool bold, std::string* gotFamily) {
@@ -214,7 +227,7 @@ int FontLibrary::PrimaryFace(FontScript script, CjkVariant cjk, bool bold) const
 
 bool FontLibrary::HasGlyph(int face, uint32_t codepoint) const {
   const FontFace* f = Face(face);
-  if (!f) return false;
+  if (!f || !f->hbFont) return false;
   hb_codepoint_t glyph = 0;
   return hb_font_get_nominal_glyph(f->hbFont, codepoint, &glyph) && glyph != 0;
 }

@@ -28,7 +28,7 @@ struct FontMetrics {
   float lineGap = 0.0f;    ///< Extra space between lines, >= 0.
 };
 
-/// One loaded face. Owned by the FontLibrary for the process.
+/// One face. Owned by the FontLibrary for the process; its file is opened on first use (Face()).
 struct FontFace {
   std::string family;            ///< Family name as fontconfig reports it.
   std::string file;              ///< Font file path.
@@ -38,6 +38,7 @@ struct FontFace {
   hb_font_t* hbFont = nullptr;   ///< HarfBuzz font, scale = units per em.
   int unitsPerEm = 1000;         ///< Design units per em, > 0.
   FontMetrics metrics;           ///< Vertical metrics, em.
+  bool openFailed = false;       ///< Its file could not be opened (reported once).
 };
 
 /// The face chosen for one character.
@@ -87,6 +88,7 @@ class FontLibrary {
   enum Role { RoleLatin, RoleArabic, RoleCjkTc, RoleCjkJp, RoleCjkKr, RoleCount };
   void LoadRoles();
   int LoadFace(const std::string& file, int index, const std::string& family, bool bold);
+  bool Open(FontFace& face) const;
   int FindInstalled(const std::string& family, bool bold, std::string* gotFamily);
   int FallbackFor(uint32_t codepoint, bool bold);
   std::vector<int> Chain(FontScript script, CjkVariant cjk, bool bold) const;

@@ -109,6 +109,13 @@ void UISystem::RefreshRegistry() {
     if (c.Object().GetComponent<Canvas>() == &c) canvases.push_back(&c);  // the first of its object
   });
   mWorld.ForEachComponentOfType<Joystick>([&](Joystick& j) { joysticks.push_back(&j); });
+  mArrangers.clear();
+  mWorld.ForEachComponentOfType<VerticalLayoutGroup>([&](VerticalLayoutGroup& g) {
+    if (g.Object().GetComponent<VerticalLayoutGroup>() == &g) mArrangers.emplace_back(&g);
+  });
+  mWorld.ForEachComponentOfType<ScrollRect>([&](ScrollRect& s) {
+    if (s.Object().GetComponent<ScrollRect>() == &s) mArrangers.emplace_back(&s);
+  });
   // Hierarchy order (an object's components in their order), as a walk over the world finds them.
   auto inHierarchy = [this](const Component* a, const Component* b) {
     if (&a->Object() != &b->Object()) return mWorld.PrecedesInHierarchy(a->Object(), b->Object());
@@ -468,6 +475,18 @@ void UISystem::OnInput(World&) {
 }
 
 void UISystem::UpdateLayout() {
+  // Only shown layout groups and scroll rects arrange anything; while every one is disabled or
+  // hidden (the usual HUD) the walk over the canvases would find nothing to do.
+  RefreshRegistry();
+  bool any = false;
+  for (const Ref<Component>& r : mArrangers) {
+    const Component* c = r.Get();
+    if (c && c->Enabled() && c->Object().ActiveInHierarchy() && !c->Object().IsDestroyPending()) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) return;
   CollectElements();
   // Children before parents, so a list's height includes nested lists.
   for (auto it = mElements.rbegin(); it != mElements.rend(); ++it)

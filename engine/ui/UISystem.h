@@ -172,6 +172,7 @@ class UISystem : public EngineSystem {
   Ref<Button> mHovered;
   std::vector<Ref<Canvas>> mCanvases;      // every canvas, in hierarchy order
   std::vector<Ref<Joystick>> mJoysticks;   // every joystick
+  std::vector<Ref<Component>> mArrangers;  // every layout group and scroll rect (the first of its object)
   std::pair<uint64_t, uint64_t> mRegistryStamp{0, 0};  // component set and hierarchy versions of the lists
   bool mRegistryValid = false;
 };

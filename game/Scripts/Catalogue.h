@@ -63,10 +63,11 @@
   X(DestroyObjects, "DestroyObjects") /* destructible props */                            \
   X(Spawn, "Spawn")                   /* the spawn object */
 
-#define CC_CATALOGUE_LAYERS(X) \
-  X(IgnoreRaycast, "Ignore Raycast") /* skipped by every ray cast of the game */                 \
+#define CC_CATALOGUE_LAYERS(X)                                                                                       \
+  X(IgnoreRaycast, "Ignore Raycast") /* skipped by every ray cast of the game */                                     \
   X(SpawnSphere, "Spawn Sphere")     /* the player's spawn sphere; meets only spawn points (content/physics.json) */ \
-  X(SpawnPoint, "Spawn Point")       /* car spawn points, parking spots, people's spawn points */
+  X(SpawnPoint, "Spawn Point")       /* car spawn points, parking spots, people's spawn points */                    \
+  X(Scenery, "Scenery")              /* the ground, plots, buildings, lamps, trees: enter no trigger */
 
 #define CC_CATALOGUE_ANIMATIONS(X) \
   X(Walk, "walk")     /* pedestrians and the antagonist */ \

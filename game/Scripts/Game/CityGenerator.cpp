@@ -7,11 +7,12 @@
 
 #include "engine/core/Registration.h"
 #include "engine/core/World.h"
-#include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
+#include "Scripts/Catalogue.h"
 #include "Scripts/Game/PeopleSpawnPoints.h"
 #include "Scripts/Game/StreetProps.h"
 #include "Scripts/Game/TrafficPlaces.h"
@@ -87,7 +88,11 @@ void AddNavBox(SceneObject& o, const char* area, Vec3 size, Vec3 center) {
   n->center = center;
 }
 
+// The city's own solid pieces (plots, buildings, lamps, trees) are scenery: no trigger wakes for them.
+void MarkScenery(SceneObject& o) { o.SetLayer(cc::Layers::Register(Catalogue::Layers::Scenery)); }
+
 void AddBoxCollider(SceneObject& o, Vec3 size, Vec3 center) {
+  MarkScenery(o);
   auto* c = o.AddComponent<BoxCollider>();
   c->size = size;
   c->center = center;
@@ -96,6 +101,7 @@ void AddBoxCollider(SceneObject& o, Vec3 size, Vec3 center) {
 // Trunks and posts are round, so a walker who meets one slides round it instead of being pinned
 // against a flat face.
 void AddPostCollider(SceneObject& o, float radius, float height) {
+  MarkScenery(o);
   auto* c = o.AddComponent<CapsuleCollider>();
   c->radius = radius;
   c->height = height;

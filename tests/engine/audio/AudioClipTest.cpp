@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Reflection.h"
 
 namespace cc {
@@ -110,6 +111,32 @@ TEST(AudioClips, clip_fields_should_read_names_and_reject_unknown_ones) {
   EXPECT_TRUE(FieldCodec<const AudioClip*>::FromJson(Json(nullptr), clip, ctx));
   EXPECT_EQ(clip, nullptr);
   EXPECT_EQ(FieldCodec<const AudioClip*>::ToJson(nullptr), Json(nullptr));
+}
+
+}  // namespace
+}  // namespace cc
+
+namespace cc {
+namespace {
+
+// Headless (and deviceless) runs get stand-ins that hold no samples yet last as long as the sound,
+// so sources stop at the same times as with a device. Clips this process already made stay real.
+TEST(AudioStandIn, deaf_run_should_get_lengths_without_samples) {
+  AudioSystem::SetHeadless(true);
+  int checked = 0;
+  for (const std::string& name : AudioClips::BuiltInNames()) {
+    const AudioClip* standIn = AudioClips::Get(name);
+    ASSERT_TRUE(standIn) << name;
+    if (!standIn->samples.empty()) continue;  // made earlier in this process
+    ++checked;
+    const AudioClip sound = AudioClips::Synthesize(name);
+    EXPECT_FALSE(standIn->Empty()) << name;
+    EXPECT_FLOAT_EQ(standIn->Length(), sound.Length()) << name;
+    EXPECT_EQ(standIn->loopable, sound.loopable) << name;
+  }
+  AudioSystem::SetHeadless(false);
+  EXPECT_GT(checked, 0);
+  EXPECT_FALSE(AudioClips::Get("click")->samples.empty()) << "with sound again, clips are made in full";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,48 @@ TEST_F(ComponentQuery, hierarchy_order_should_match_the_walk_over_the_world) {
     for (size_t j = 0; j < walk.size(); ++j) {
       EXPECT_EQ(w.PrecedesInHierarchy(*walk[i], *walk[j]), i < j) << walk[i]->Name() << " / " << walk[j]->Name();
     }
+  }
+}
+
+// FindAllByName keeps its answer between asks; every change that can alter it must show in the next
+// ask, compared with a fresh walk over the world.
+TEST_F(ComponentQuery, repeated_name_asks_should_follow_every_change) {
+  World& w = fx.world;
+  SceneObject& r1 = w.CreateObject("door");
+  SceneObject& r2 = w.CreateObject("box");
+  SceneObject& c1 = w.CreateObject("door", &r2);
+  auto walk = [&](bool includeInactive) {
+    std::vector<SceneObject*> out;
+    w.ForEachObject([&](SceneObject& o) {
+      if (o.Name() == "door" && (includeInactive || o.ActiveInHierarchy())) out.push_back(&o);
+    });
+    return out;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"a new object of that name", [&] { w.CreateObject("door", &r1); }},
+      {"a rename to it", [&] { r2.SetName("door"); }},
+      {"a rename away from it", [&] { r1.SetName("gate"); }},
+      {"a deactivated parent", [&] { r2.SetActive(false); }},
+      {"a reactivated parent", [&] { r2.SetActive(true); }},
+      {"a subtree moved before the others", [&] { c1.GetTransform().SetParent(nullptr); }},
+      {"a sibling order change", [&] { w.CreateObject("door", &r2).GetTransform().SetSiblingIndex(0); }},
+      {"a destroyed object, once freed",
+       [&] {
+         w.Destroy(&r2);
+         fx.Step();
+       }},
+  };
+  for (const Change& c : changes) {
+    for (bool includeInactive : {false, true}) (void)w.FindAllByName("door", includeInactive);  // keeps the answers
+    c.apply();
+    for (bool includeInactive : {false, true})
+      EXPECT_EQ(w.FindAllByName("door", includeInactive), walk(includeInactive))
+          << c.what << ", inactive " << includeInactive;
   }
 }
 
