@@ -152,7 +152,7 @@ target_link_options(closedcity PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sEXIT_RUNTIME=0
+  -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${CC_CONTENT_DIR}@/content"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts")

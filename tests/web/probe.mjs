@@ -6,7 +6,7 @@ const [width, height] = size.split("x").map(Number);
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run",
+         "--disable-component-update", "--disable-sync", "--no-first-run", ...(process.env.AUTOPLAY_AUDIO ? ["--autoplay-policy=no-user-gesture-required"] : []),
          ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
 });
 const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true });
