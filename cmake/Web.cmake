@@ -158,4 +158,11 @@ target_link_options(closedcity PRIVATE
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts")
 set_target_properties(closedcity PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 set_property(TARGET closedcity APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
-configure_file("${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
+# index.html, the manifest, the home-screen icons and the service worker (whose cache is named after
+# the built files) beside them, after each link (the icons are drawn only when missing or older
+# than their drawing code).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(closedcity_web_page ALL
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/web-page.py" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}"
+  DEPENDS closedcity
+  COMMENT "Laying out the page")

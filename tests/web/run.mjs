@@ -6,16 +6,18 @@
 //     the settings panel's sensitivity + is tapped; after a reload the store still holds it.
 //   ?autoplay: the bot reaches stage 1 (the console says so), and a reload finds stage 1 saved.
 //   a browser that refuses IndexedDB: the game still reaches its menu, and says saving fails.
+//   offline: once the service worker holds the page, a reload without network starts the game;
+//   the manifest's icons are images of their stated sizes; the gzip download is at most 15 MB.
 //
 // Screenshots: docs/screenshots/web-portrait.png and web-landscape.png (the HUD on the map).
 // Prints "N passed, N failed" and exits non-zero when a check failed.
 import { chromium } from "playwright-core";
 import { spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { inflateSync } from "node:zlib";
+import { gzipSync, inflateSync } from "node:zlib";
 import net from "node:net";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -248,15 +250,56 @@ async function refusedRun() {
   await p.context.close();
 }
 
+// The page installs its offline copy: with the network gone, a reload still starts the game.
+async function offlineRun() {
+  const p = await phone(390, 844);
+  await p.page.goto(base);
+  await p.ready();
+  const controlled = await p.page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 100));
+    return !!navigator.serviceWorker.controller;
+  });
+  check(controlled, "offline: the service worker takes over the page");
+  await p.context.setOffline(true);
+  await p.page.reload();
+  await p.ready();
+  const consent = await p.still();
+  check(colours(consent) > 8, "offline: after a reload without network the consent screen is drawn");
+  const manifest = await p.page.evaluate(() => fetch("manifest.webmanifest").then((r) => r.json()));
+  for (const icon of manifest.icons) {
+    const size = await p.page.evaluate((src) => new Promise((res) => {
+      const img = new Image();
+      img.onload = () => res(`${img.naturalWidth}x${img.naturalHeight}`);
+      img.onerror = () => res("unreadable");
+      img.src = src;
+    }), icon.src);
+    check(size === icon.sizes, `offline: manifest icon ${icon.src} is a ${icon.sizes} image`, size);
+  }
+  await p.context.close();
+}
+
+// What a browser downloads, compressed as a server would send it: at most 15 MB.
+function downloadSize() {
+  let total = 0;
+  for (const f of ["index.html", "closedcity.js", "closedcity.wasm", "closedcity.data", "sw.js", "manifest.webmanifest"]) {
+    total += gzipSync(readFileSync(join(webDir, f)), { level: 9 }).length;
+  }
+  return total;
+}
+
 mkdirSync(shots, { recursive: true });
+const gz = downloadSize();
+check(gz <= 15 * 1024 * 1024, "the page's gzip download is at most 15 MB", `${(gz / 1048576).toFixed(1)} MB`);
 const t0 = Date.now();
 try {
   // WEB_TEST_ONLY=portrait,autoplay runs a subset.
-  const only = (process.env.WEB_TEST_ONLY || "portrait,landscape,autoplay,refused").split(",");
+  const only = (process.env.WEB_TEST_ONLY || "portrait,landscape,autoplay,refused,offline").split(",");
   if (only.includes("portrait")) await touchRun("portrait", 390, 844);
   if (only.includes("landscape")) await touchRun("landscape", 844, 390);
   if (only.includes("autoplay")) await autoplayRun();
   if (only.includes("refused")) await refusedRun();
+  if (only.includes("offline")) await offlineRun();
 } catch (e) {
   check(false, "the run", String(e && e.stack || e));
 } finally {
