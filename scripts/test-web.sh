@@ -5,7 +5,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-WEB_DIR="${1:-${ROOT}/build/web}"
+WEB_DIR="$(cd "${1:-${ROOT}/build/web}" && pwd)"
 [ -f "${WEB_DIR}/closedcity.wasm" ] || { echo "test-web: no ${WEB_DIR}/closedcity.wasm: run make web first" >&2; exit 1; }
 
 if ! command -v chromium >/dev/null 2>&1; then
