@@ -15,9 +15,8 @@
 
 #ifdef __EMSCRIPTEN__
 // Resolves at the browser's next animation frame; the wasm stack waits meanwhile (asyncify).
-EM_ASYNC_JS(void, CcWebNextAnimationFrame, (), {
-  await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
-});
+EM_ASYNC_JS(void, CcWebNextAnimationFrame, (),
+            { await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); }); });
 #endif
 
 namespace cc {
