@@ -132,6 +132,18 @@ async function phone(width, height, { refuseStorage = false } = {}) {
       Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("blocked", "SecurityError"); } });
     });
   }
+  // Every AudioContext the page makes, to see whether the first touch starts them.
+  await context.addInitScript(() => {
+    const Base = window.AudioContext;
+    window.ccTestAudio = [];
+    if (!Base) return;
+    window.AudioContext = function (options) {
+      const c = new Base(options);
+      window.ccTestAudio.push(c);
+      return c;
+    };
+    window.AudioContext.prototype = Base.prototype;
+  });
   const page = await context.newPage();
   const log = [];
   page.on("console", (m) => log.push(m.text()));
@@ -189,9 +201,14 @@ async function touchRun(name, width, height) {
   await p.ready();
   const consent = await p.still();
   check(colours(consent) > 8, `${name}: the consent screen is drawn`);
+  const audio = () => p.page.evaluate(() => window.ccTestAudio.map((c) => c.state).join(","));
   // The menu and the story each show their orange Start where the next tap goes (not the loading
   // screen between them).
   const menu = await p.tapUntil(...L.yes, consent, `${name}: consent -> menu`, (img) => orangeAt(img, ...L.start));
+  const unlocked = await audio();
+  // The game's audio starts with the menu, after the first touch: it must be running, not waiting
+  // for a gesture.
+  check(unlocked !== "" && !/suspended/.test(unlocked), `${name}: after the first touch the audio runs`, unlocked);
   const story = menu && await p.tapUntil(...L.start, menu, `${name}: menu -> story`,
                                          (img) => orangeAt(img, ...L.story) && !orangeAt(img, ...L.start));
   // The map builds its navmesh and picks a render level first; it has come when the HUD strip at
