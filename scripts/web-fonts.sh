@@ -20,6 +20,9 @@ find "${ROOT}/game" "${ROOT}/content" "${ROOT}/engine" -type f \( -name '*.cpp' 
 # Blocks kept whole in every face (code points in hexadecimal).
 BLOCKS="20-7E,A0-24F,370-3FF,400-52F,600-6FF,750-77F,8A0-8FF,FB50-FDFF,FE70-FEFF,2000-206F,20A0-20CF,2100-218F,2190-21FF,2200-22FF,25A0-25FF,2600-26FF,3000-303F,FF00-FFEF"
 
+# The texts' characters once each, on one line, for the check below.
+python3 -c 'import sys; t = open(sys.argv[1], encoding="utf-8", errors="ignore").read(); print("".join(sorted(set(c for c in t if ord(c) > 32))))' \
+  "${tmp}/text.txt" > "${tmp}/chars.txt"
 mkdir -p "${OUT}"
 noto=/usr/share/fonts/truetype/noto
 cjk=/usr/share/fonts/opentype/noto
@@ -42,8 +45,16 @@ for entry in "${FACES[@]}"; do
     echo "web-fonts: ${src} is missing (packages fonts-noto-core fonts-noto-cjk); skipping ${name}" >&2
     continue
   fi
-  # Every layout feature is kept: Arabic joining and the CJK regional forms depend on them.
-  hb-subset --face-index="${index}" --text-file="${tmp}/text.txt" --unicodes="${BLOCKS}" \
+  # The blocks are added to the text's characters ("--unicodes=" would replace them). Every layout
+  # feature is kept: Arabic joining and the CJK regional forms depend on them.
+  hb-subset --face-index="${index}" --text-file="${tmp}/text.txt" --unicodes+="${BLOCKS}" \
     --layout-features='*' --output-file="${OUT}/${name}.tmp" "${src}"
+  # Every character of the game's texts that the full face draws, the cut-down face draws too.
+  missing() { hb-shape --face-index="$2" --no-glyph-names --no-positions --no-clusters \
+                --text-file="${tmp}/chars.txt" "$1" | grep -o '[[|]0[]|]' | wc -l; }
+  if [ "$(missing "${src}" "${index}")" != "$(missing "${OUT}/${name}.tmp" 0)" ]; then
+    echo "web-fonts: ${name} lost characters of the game's texts" >&2
+    exit 1
+  fi
   mv "${OUT}/${name}.tmp" "${OUT}/${name}"
 done
