@@ -5,7 +5,7 @@
 //     consent -> menu -> story -> the map, each screen reached by a tap; the HUD is drawn;
 //     the settings panel's sensitivity + is tapped; after a reload the store still holds it.
 //   ?autoplay: the bot reaches stage 1 (the console says so), and a reload finds stage 1 saved.
-//   a browser that refuses IndexedDB: the game still reaches its menu, and says saving fails.
+//   a browser that refuses IndexedDB: the game plays on into the map, which shows the save-fail sign.
 //   offline: once the service worker holds the page, a reload without network starts the game;
 //   the manifest's icons are images of their stated sizes; the gzip download is at most 15 MB.
 //
@@ -86,6 +86,19 @@ function orangeAt(img, fx, fy) {
   const i = (Math.floor(fy * img.height) * img.width + Math.floor((fx - 0.12) * img.width)) * 3;
   const [r, g, b] = [img.rgb[i], img.rgb[i + 1], img.rgb[i + 2]];
   return r > 200 && g > 80 && g < 150 && b < 90;
+}
+
+// Bright red pixels where the landscape HUD shows its save-fail sign (a card with a red cross,
+// under the radar).
+function saveFailSign(img) {
+  let n = 0;
+  for (let y = Math.floor(0.28 * img.height); y < Math.floor(0.42 * img.height); y++) {
+    for (let x = Math.floor(0.015 * img.width); x < Math.floor(0.075 * img.width); x++) {
+      const i = (y * img.width + x) * 3;
+      if (img.rgb[i] > 200 && img.rgb[i + 1] < 80 && img.rgb[i + 2] < 80) n++;
+    }
+  }
+  return n >= 10;
 }
 
 // Share of pixels that differ clearly between two screenshots of the same size.
@@ -220,6 +233,7 @@ async function touchRun(name, width, height) {
   const hud = await p.shot(join(shots, `web-${name}.png`));
   check(hudDrawn(hud) && colours(hud) > 150, `${name}: the map and its HUD are drawn`,
         `${colours(hud, 0, 0, 1, 0.12)} colours in the HUD strip, ${colours(hud)} in all`);
+  if (name === "landscape") check(!saveFailSign(hud), `${name}: no save-fail sign while saving works`);
   const panel = await p.tapUntil(...L.gear, hud, `${name}: the settings panel opens`);
   const before = Number(await p.pref("Sensitivity") || "1");
   await p.tap(...L.sensPlus);
@@ -256,14 +270,23 @@ async function autoplayRun() {
 }
 
 async function refusedRun() {
-  const L = LAYOUT.portrait;
-  const p = await phone(390, 844, { refuseStorage: true });
+  const L = LAYOUT.landscape;
+  const p = await phone(844, 390, { refuseStorage: true });
   await p.page.goto(base);
   await p.ready();
   const consent = await p.still();
-  check(!!await p.tapUntil(...L.yes, consent, "refused storage: consent -> menu"), "refused storage: the game plays on");
+  const menu = await p.tapUntil(...L.yes, consent, "refused storage: consent -> menu", (img) => orangeAt(img, ...L.start));
+  check(!!menu, "refused storage: the game plays on");
   check(p.log.some((l) => l.startsWith("storage:")), "refused storage: the page says progress is kept for this visit only");
   check(await p.page.evaluate(() => Module.ccStorageRefused === true), "refused storage: the game is told saving fails");
+  const story = menu && await p.tapUntil(...L.start, menu, "refused storage: menu -> story",
+                                         (img) => orangeAt(img, ...L.story) && !orangeAt(img, ...L.start));
+  const map = story && await p.tapUntil(...L.story, story, "refused storage: story -> map",
+                                        (img) => colours(img, 0, 0, 1, 0.12) > 30);
+  if (map) {
+    await p.page.waitForTimeout(2000);
+    check(saveFailSign(await p.shot()), "refused storage: the HUD shows the save-fail sign");
+  }
   await p.context.close();
 }
 
