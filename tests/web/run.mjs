@@ -8,6 +8,7 @@
 //   a browser that refuses IndexedDB: the game plays on into the map, which shows the save-fail sign.
 //   offline: once the service worker holds the page, a reload without network starts the game;
 //   the manifest's icons are images of their stated sizes; the gzip download is at most 15 MB.
+//   a slow network: the loading bar fills in steps.
 //
 // Screenshots: docs/screenshots/web-portrait.png and web-landscape.png (the HUD on the map).
 // Prints "N passed, N failed" and exits non-zero when a check failed.
@@ -319,6 +320,30 @@ async function offlineRun() {
   await p.context.close();
 }
 
+// On a slow network the page shows a bar that fills while the code and the content download.
+async function progressRun() {
+  const p = await phone(390, 844);
+  const cdp = await p.context.newCDPSession(p.page);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 20, downloadThroughput: 2e6, uploadThroughput: 1e5 });
+  p.page.goto(base).catch(() => {});
+  const widths = new Set();
+  const end = Date.now() + 30000;
+  while (Date.now() < end) {
+    const w = await p.page.evaluate(() => {
+      const bar = document.querySelector("#bar > div");
+      return bar && document.getElementById("loading").style.display !== "none" ? parseFloat(bar.style.width) || 0 : -1;
+    }).catch(() => null);
+    if (w === -1 && widths.size) break;
+    if (w !== null && w >= 0) widths.add(Math.round(w));
+    await p.page.waitForTimeout(200);
+  }
+  const between = [...widths].filter((w) => w > 0 && w < 100);
+  check(between.length >= 3, "slow network: the progress bar fills in steps while the game downloads",
+        [...widths].sort((a, b) => a - b).join(" "));
+  await p.context.close();
+}
+
 // What a browser downloads, compressed as a server would send it: at most 15 MB.
 function downloadSize() {
   let total = 0;
@@ -334,12 +359,13 @@ check(gz <= 15 * 1024 * 1024, "the page's gzip download is at most 15 MB", `${(g
 const t0 = Date.now();
 try {
   // WEB_TEST_ONLY=portrait,autoplay runs a subset.
-  const only = (process.env.WEB_TEST_ONLY || "portrait,landscape,autoplay,refused,offline").split(",");
+  const only = (process.env.WEB_TEST_ONLY || "portrait,landscape,autoplay,refused,offline,progress").split(",");
   if (only.includes("portrait")) await touchRun("portrait", 390, 844);
   if (only.includes("landscape")) await touchRun("landscape", 844, 390);
   if (only.includes("autoplay")) await autoplayRun();
   if (only.includes("refused")) await refusedRun();
   if (only.includes("offline")) await offlineRun();
+  if (only.includes("progress")) await progressRun();
 } catch (e) {
   check(false, "the run", String(e && e.stack || e));
 } finally {
