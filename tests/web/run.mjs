@@ -126,6 +126,7 @@ const port = await new Promise((res) => {
 });
 const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", webDir],
   { stdio: "ignore" });
+process.on("exit", () => server.kill()); // also when the run stops early
 const base = `http://127.0.0.1:${port}/`;
 for (let i = 0; i < 50; i++) {
   if (await fetch(base).then(() => true, () => false)) break;
