@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 SANITIZERS := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test test-quick check build deps bench package clean web serve-web
+.PHONY: play test test-quick check build deps bench package clean web serve-web test-web
 
 deps:
 	@scripts/bootstrap.sh
@@ -59,6 +59,10 @@ web:
 serve-web:
 	@test -f $(WEB_DIR)/index.html || { echo "no $(WEB_DIR)/index.html: run make web first" >&2; exit 1; }
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# The browser test of the web build (headless chromium, touches only); not part of `make test`.
+test-web: web
+	scripts/test-web.sh $(WEB_DIR)
 
 clean:
 	rm -rf build

@@ -96,6 +96,8 @@ set(CC_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content")
 # clang finds private fields that are never read, which the desktop compiler (GCC) does not check:
 # reported, not fatal, so they do not stop the web build while the desktop one passes.
 add_compile_options(-Wno-error=unused-private-field)
+# clang's -Wconversion includes sign conversions, which GCC's (the desktop build's) leaves out in C++.
+add_compile_options(-Wno-sign-conversion)
 # The coroutine header stand-in (web-compat/coroutine) is the Coroutines TS one, which clang 14 flags.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # Standard headers the toolchain's library lacks (see the files there).
@@ -124,16 +126,43 @@ add_subdirectory(engine)
 add_subdirectory(game)
 add_subdirectory(app)
 
-# The page: closedcity.js + closedcity.wasm + closedcity.data (the content folder, at the path the
-# engine reads it from), beside web/index.html.
+# emscripten's JavaScript passes (acorn) are Debian's node modules, which a node from elsewhere does
+# not look for by itself.
+if(EXISTS /usr/share/nodejs/acorn)
+  set_property(TARGET closedcity PROPERTY CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+endif()
+
+# The page: closedcity.js + closedcity.wasm + closedcity.data (the content folder at /content, where
+# the engine finds it relative to the working directory, /), beside web/index.html.
+# The fonts, subset to the game's characters (scripts/web-fonts.sh), packaged at /fonts where the
+# text area looks for them on the web.
+file(GLOB_RECURSE cc_web_text CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/content/*.json)
+set(CC_WEB_FONTS_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
+add_custom_command(OUTPUT "${CC_WEB_FONTS_STAMP}"
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-fonts.sh" "${CMAKE_BINARY_DIR}/fonts"
+  COMMAND ${CMAKE_COMMAND} -E touch "${CC_WEB_FONTS_STAMP}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts.sh" ${cc_web_text}
+  COMMENT "Subsetting the fonts for the web")
+add_custom_target(closedcity_web_fonts DEPENDS "${CC_WEB_FONTS_STAMP}")
+add_dependencies(closedcity closedcity_web_fonts)
+set_property(TARGET closedcity APPEND PROPERTY LINK_DEPENDS "${CC_WEB_FONTS_STAMP}")
+
 target_link_options(closedcity PRIVATE
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sEXIT_RUNTIME=0
+  -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
-  "SHELL:--preload-file ${CC_CONTENT_DIR}@${CC_CONTENT_DIR}")
+  "SHELL:--preload-file ${CC_CONTENT_DIR}@/content"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts")
 set_target_properties(closedcity PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 set_property(TARGET closedcity APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
-configure_file("${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html" COPYONLY)
+# index.html, the manifest, the home-screen icons and the service worker (whose cache is named after
+# the built files) beside them, after each link (the icons are drawn only when missing or older
+# than their drawing code).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(closedcity_web_page ALL
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/web-page.py" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}"
+  DEPENDS closedcity
+  COMMENT "Laying out the page")

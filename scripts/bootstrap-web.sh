@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prepares the web build: installs Debian's emscripten and fetches the Debian source packages of the
-# third-party libraries the game links, at exactly the versions the desktop build uses.
+# Prepares the web build: installs Debian's emscripten (and hb-subset, which cuts the fonts down) and
+# fetches the Debian source packages of the third-party libraries the game links, at exactly the
+# versions the desktop build uses.
 # The desktop bootstrap (scripts/bootstrap.sh) is unchanged; this one runs it first.
 #
 # Sources land in build/web-deps/src/<lib>-<version>/ and are fetched only when missing.
@@ -36,7 +37,7 @@ export DEBIAN_FRONTEND=noninteractive
 "${ROOT}/scripts/bootstrap.sh"
 
 need=()
-for p in emscripten dpkg-dev; do
+for p in emscripten dpkg-dev libharfbuzz-bin; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -45,9 +45,12 @@ $(call stamp,$(LIBPNG_SRC)): $(call stamp,$(ZLIB_SRC))
 	  -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
 	  -DZLIB_INCLUDE_DIR=$(call inst,$(ZLIB_SRC))/include -DZLIB_LIBRARY=$(call inst,$(ZLIB_SRC))/lib/libz.a)
 
-$(call stamp,$(FREETYPE_SRC)):
-	$(call cmake_lib,$(FREETYPE_SRC),-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-	  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+# FreeType reads gzip-compressed fonts with our zlib: without one it compiles in a copy of its own,
+# whose exported symbols clash with zlib's at the link.
+$(call stamp,$(FREETYPE_SRC)): $(call stamp,$(ZLIB_SRC))
+	$(call cmake_lib,$(FREETYPE_SRC),-DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+	  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+	  -DZLIB_INCLUDE_DIR=$(call inst,$(ZLIB_SRC))/include -DZLIB_LIBRARY=$(call inst,$(ZLIB_SRC))/lib/libz.a)
 
 $(call stamp,$(HARFBUZZ_SRC)): $(call stamp,$(FREETYPE_SRC))
 	$(call cmake_lib,$(HARFBUZZ_SRC),-DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=ON -DHB_HAVE_GLIB=OFF \

@@ -1,5 +1,9 @@
 #include "engine/platform/Prefs.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -11,6 +15,15 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+// In the browser the store's folder is a copy in memory of IndexedDB (web/pre.js mounts it): each
+// commit asks the page to write the copy back, and the page says when the browser refuses it.
+EM_JS(void, CcWebSyncStore, (), {
+  if (Module["ccSyncStore"]) Module["ccSyncStore"]();
+});
+EM_JS(int, CcWebStorageRefused, (), { return Module["ccStorageRefused"] ? 1 : 0; });
+#endif
 
 namespace cc {
 namespace {
@@ -806,6 +819,9 @@ bool Prefs::Flush() {
     }
     it = mPending.erase(it);
   }
+#ifdef __EMSCRIPTEN__
+  if (!mFile.empty()) CcWebSyncStore();
+#endif
   SetProblem(StoreProblem::None);
   if (mFailing) {
     mFailing = false;
@@ -819,6 +835,14 @@ void Prefs::Update() {
   const auto now = std::chrono::steady_clock::now();
   if (std::chrono::duration<double>(now - mLastTry).count() < mSettings.retrySeconds) return;
   Flush();
+}
+
+bool Prefs::StorageRefused() {
+#ifdef __EMSCRIPTEN__
+  return CcWebStorageRefused() != 0;
+#else
+  return false;
+#endif
 }
 
 bool Prefs::IsDurable(std::string_view key) const {
@@ -887,3 +911,21 @@ void Prefs::Delete(std::string_view key) {
 }
 
 }  // namespace cc
+
+#ifdef __EMSCRIPTEN__
+/// For the page (and its browser test): the process-wide store's value under `key` as text ("" when
+/// missing); web/pre.js wraps it as Module.ccPref(key). The returned text stays valid until the
+/// next call. (Not through ccall: while the game's loop waits for the next frame, ccall would wait
+/// for the loop to end.)
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cc_web_pref(const char* key) {
+  static std::string text;
+  const cc::Prefs& prefs = cc::Prefs::Instance();
+  switch (prefs.TypeOf(key)) {
+    case cc::PrefType::Int: text = std::to_string(prefs.GetInt(key)); break;
+    case cc::PrefType::Float: text = std::to_string(prefs.GetFloat(key)); break;
+    case cc::PrefType::String: text = prefs.GetString(key); break;
+    case cc::PrefType::None: text.clear(); break;
+  }
+  return text.c_str();
+}
+#endif

@@ -117,9 +117,14 @@ class Prefs {
   /// True once a write has failed since the store was opened (reported once on stderr).
   bool WriteFailed() const { return mWriteFailed; }
   /// True while values written this session wait to reach the store file (a file store only; an
-  /// in-memory store never fails), and for the whole session of a second copy of the game. The HUD
-  /// shows a sign while this holds.
-  bool SavingFails() const { return mOtherCopy || (!mPending.empty() && !mTarget.empty()); }
+  /// in-memory store never fails), for the whole session of a second copy of the game, and in the
+  /// browser while it refuses the page's storage. The HUD shows a sign while this holds.
+  bool SavingFails() const {
+    return mOtherCopy || (!mPending.empty() && !mTarget.empty()) || (!mTarget.empty() && StorageRefused());
+  }
+  /// In the browser: true while it refuses the page's storage (IndexedDB), so nothing written
+  /// outlives the page. Always false on desktop.
+  static bool StorageRefused();
   /// True when another copy of the game held the store when it was opened: this one never writes it.
   bool HeldByAnotherCopy() const { return mOtherCopy; }
   /// Why the store could not be written last (None once it can), and the message's words for it.

@@ -13,6 +13,12 @@
 #include "engine/platform/AppServices.h"
 #include "engine/platform/KeyBindings.h"
 
+#ifdef __EMSCRIPTEN__
+// Resolves at the browser's next animation frame; the wasm stack waits meanwhile (asyncify).
+EM_ASYNC_JS(void, CcWebNextAnimationFrame, (),
+            { await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); }); });
+#endif
+
 namespace cc {
 
 namespace {
@@ -150,10 +156,6 @@ void Window::SwapBuffers() {
     SetVSync(want);
   }
   SDL_GL_SwapWindow(mWindow);
-#ifdef __EMSCRIPTEN__
-  // The game's loop runs as one long call (asyncify): hand the frame to the browser here.
-  emscripten_sleep(0);
-#endif
 }
 
 void Window::SetVSync(int interval) {
@@ -179,8 +181,18 @@ void Window::UpdateSize() {
 }
 
 void Window::WaitForNextFrame(int targetFps) {
-  const double now = NowSeconds();
   if (targetFps == 0) targetFps = AppServices::TargetFrameRate();
+#ifdef __EMSCRIPTEN__
+  // The game's loop runs as one long call (asyncify) and the browser paces it: each frame is handed
+  // over here and the loop goes on at the browser's next animation frame (none come while the page
+  // is hidden, so a hidden game pauses). Frames are skipped while a lower target rate asks for it.
+  const double period = targetFps > 0 ? 1.0 / double(targetFps) : 0.0;
+  do {
+    CcWebNextAnimationFrame();
+  } while (period > 0.0 && mLastFrameSeconds >= 0.0 && NowSeconds() < mLastFrameSeconds + period - 0.004);
+  mLastFrameSeconds = NowSeconds();
+#else
+  const double now = NowSeconds();
   if (targetFps <= 0) {
     mLastFrameSeconds = now;
     return;
@@ -197,6 +209,7 @@ void Window::WaitForNextFrame(int targetFps) {
   if (sleepFor > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleepFor));
   while (NowSeconds() < deadline) std::this_thread::yield();
   mLastFrameSeconds = deadline;
+#endif
 }
 
 }  // namespace cc

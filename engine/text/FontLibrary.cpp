@@ -1,19 +1,46 @@
 #include "engine/text/FontLibrary.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
 
 #include <algorithm>
 #include <cctype>
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>
+#endif
 
 #include "engine/core/Log.h"
 
 namespace cc {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 FcConfig* Config(void* p) { return static_cast<FcConfig*>(p); }
+#else
+// The web build has no fontconfig: its fonts are packaged files (subset to the game's text by
+// scripts/web-fonts.sh) at fixed paths, one face per file.
+struct PackagedFont {
+  const char* family;
+  bool bold;
+  const char* file;
+};
+const PackagedFont kPackagedFonts[] = {
+    {"Noto Sans", false, "/fonts/NotoSans-Regular.ttf"},
+    {"Noto Sans", true, "/fonts/NotoSans-Bold.ttf"},
+    {"Noto Sans Arabic", false, "/fonts/NotoSansArabic-Regular.ttf"},
+    {"Noto Sans Arabic", true, "/fonts/NotoSansArabic-Bold.ttf"},
+    {"Noto Sans CJK TC", false, "/fonts/NotoSansCJKtc-Regular.otf"},
+    {"Noto Sans CJK TC", true, "/fonts/NotoSansCJKtc-Bold.otf"},
+    {"Noto Sans CJK JP", false, "/fonts/NotoSansCJKjp-Regular.otf"},
+    {"Noto Sans CJK JP", true, "/fonts/NotoSansCJKjp-Bold.otf"},
+    {"Noto Sans CJK KR", false, "/fonts/NotoSansCJKkr-Regular.otf"},
+    {"Noto Sans CJK KR", true, "/fonts/NotoSansCJKkr-Bold.otf"},
+};
+#endif
 
 bool SameFamily(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -54,11 +81,13 @@ FontLibrary::FontLibrary() {
     return;
   }
   mFreeType = ft;
+#ifndef __EMSCRIPTEN__
   mConfig = FcInitLoadConfigAndFonts();
   if (!mConfig) {
     LogError("text: fontconfig failed to start; no text will be drawn");
     return;
   }
+#endif
   LoadRoles();
 }
 
@@ -69,10 +98,12 @@ FontLibrary::~FontLibrary() {
   }
   mFaces.clear();
   if (mFreeType) FT_Done_FreeType(mFreeType);
+#ifndef __EMSCRIPTEN__
   if (mConfig) {
     FcConfigDestroy(Config(mConfig));
     FcFini();
   }
+#endif
 }
 
 const FontFace* FontLibrary::Face(int id) const {
@@ -133,6 +164,17 @@ bool FontLibrary::Open(FontFace& face) const {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+int FontLibrary::FindInstalled(const std::string& family, bool bold, std::string* gotFamily) {
+  for (const PackagedFont& font : kPackagedFonts) {
+    if (font.bold != bold || !SameFamily(font.family, family) || access(font.file, R_OK) != 0) continue;
+    const int id = LoadFace(font.file, 0, family, bold);
+    if (id >= 0 && gotFamily) *gotFamily = family;
+    return id;
+  }
+  return -1;
+}
+#else
 int FontLibrary::FindInstalled(const std::string& family, bool bold, std::string* gotFamily) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -165,6 +207,7 @@ int FontLibrary::FindInstalled(const std::string& family, bool bold, std::string
   FcPatternDestroy(match);
   return id;
 }
+#endif
 
 void FontLibrary::LoadRoles() {
   bool any = false;
@@ -236,6 +279,7 @@ int FontLibrary::FallbackFor(uint32_t codepoint, bool bold) {
   const auto key = std::make_pair(codepoint, bold);
   if (auto it = mFallbackCache.find(key); it != mFallbackCache.end()) return it->second;
   int id = -1;
+#ifndef __EMSCRIPTEN__
   if (mConfig) {
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* set = FcCharSetCreate();
@@ -268,6 +312,7 @@ int FontLibrary::FallbackFor(uint32_t codepoint, bool bold) {
     }
     if (fonts) FcFontSetDestroy(fonts);
   }
+#endif
   mFallbackCache[key] = id;
   return id;
 }

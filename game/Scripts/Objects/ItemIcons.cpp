@@ -138,7 +138,7 @@ void RegisterAll() {
   ImageRegistry& reg = ImageRegistry::Instance();
   for (const auto& [name, recipe] : icons) {
     if (reg.FindByName(name)) continue;
-    reg.AddOnFirstUse(name, [name = std::string(name), recipe](Image& out) { out = Paint(name, recipe()); });
+    reg.AddOnFirstUse(name, [name = std::string(name), draw = recipe](Image& out) { out = Paint(name, draw()); });
   }
 }
 
