@@ -37,6 +37,7 @@ test: check $(ASAN_DIR)/build.ninja
 	scripts/test-package.sh $(RELEASE_DIR)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	$(SANITIZERS) scripts/run-tests.sh $(ASAN_DIR) $(JOBS)
+	$(MAKE) --no-print-directory test-web
 
 test-quick: build
 	scripts/run-tests.sh $(RELEASE_DIR) $(JOBS) -LE 'slow|window'
@@ -47,8 +48,9 @@ bench: build
 # The browser build: emscripten and the third-party libraries from Debian's sources (built once per
 # version), then the game as closedcity.js/.wasm/.data beside index.html in build/web/.
 WEB_DIR := build/web
-WEB_JOBS ?= 4
+WEB_JOBS ?= $(JOBS)
 WEB_PORT ?= 8080
+WEB_HOST ?= 127.0.0.1
 
 web:
 	@scripts/bootstrap-web.sh
@@ -58,9 +60,9 @@ web:
 
 serve-web:
 	@test -f $(WEB_DIR)/index.html || { echo "no $(WEB_DIR)/index.html: run make web first" >&2; exit 1; }
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+	python3 -m http.server $(WEB_PORT) --bind $(WEB_HOST) --directory $(WEB_DIR)
 
-# The browser test of the web build (headless chromium, touches only); not part of `make test`.
+# The browser test of the web build (headless chromium, touches only); `make test` ends with it.
 test-web: web
 	scripts/test-web.sh $(WEB_DIR)
 
