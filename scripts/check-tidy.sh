@@ -12,8 +12,23 @@ if git diff --quiet "$base" -- '*.cpp'; then
   echo "check-tidy: no C++ sources changed since ${base:0:10}"
   exit 0
 fi
+# A unity build (CC_UNITY) lists its batch files (Unity/unity_<n>_cxx.cxx) in the compile
+# commands, not the sources they include: each source of a batch is given the batch's command.
+db=$(mktemp -d)
+trap 'rm -rf "$db"' EXIT
+python3 - "$dir/compile_commands.json" "$db/compile_commands.json" <<'EOF'
+import json, re, sys
+entries = []
+for e in json.load(open(sys.argv[1])):
+    if "/Unity/unity_" in e["file"]:
+        for src in re.findall(r'^#include "(.+)"$', open(e["file"]).read(), re.M):
+            entries.append(dict(e, file=src, command=e["command"].replace(e["file"], src)))
+    else:
+        entries.append(e)
+json.dump(entries, open(sys.argv[2], "w"), indent=1)
+EOF
 # The compiler's warnings stay the compiler's: the GCC build already fails on them.
-out=$(git diff -U0 "$base" -- '*.cpp' | "$tidy_diff" -p1 -path "$dir" -j "$jobs" -quiet \
+out=$(git diff -U0 "$base" -- '*.cpp' | "$tidy_diff" -p1 -path "$db" -j "$jobs" -quiet \
   -extra-arg=-Wno-error -extra-arg=-Wno-unknown-warning-option 2>&1 || true)
 if grep -qE ': (error|warning): ' <<<"$out"; then
   grep -vE '^$|^[0-9]+ warnings( and [0-9]+ errors?)? generated|^Suppressed|^Use -header-filter|NOLINT|^Error while processing' <<<"$out" >&2
