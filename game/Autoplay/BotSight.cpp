@@ -116,6 +116,7 @@ void BotSight::See(cc::World& world, cc::SceneObject& object, Kind kind, const s
     t.kind = kind;
     t.firstSeen = mNow;
     t.position = at;
+    t.firstPosition = at;
     t.lastSeen = mNow;
     it = mThings.emplace(object.Id().Packed(), t).first;
     if (!mNews.empty()) mNews += ", ";
@@ -133,6 +134,9 @@ void BotSight::See(cc::World& world, cc::SceneObject& object, Kind kind, const s
   t.position = at;
   t.lastSeen = mNow;
   t.inView = true;
+  // A car halted in traffic looks parked for a moment; one seen driving at any time, or standing
+  // somewhere else than where it was first seen, is not one left parked.
+  if (glm::length(t.velocity) > 1.0f || Flat(at, t.firstPosition) > 2.5f) t.moved = true;
 }
 
 void BotSight::Look(cc::World& world) {
@@ -151,7 +155,10 @@ void BotSight::Look(cc::World& world) {
     return self && (&o.GetTransform() == self || o.GetTransform().IsChildOf(*self) || self->IsChildOf(o.GetTransform()));
   };
   world.ForEachComponentOfType<Car>([&](Car& c) {
-    if (Live(c.Object()) && !mine(c.Object())) See(world, c.Object(), Kind::Car, c._Name, 0, false, 1.4f);
+    if (!Live(c.Object())) return;
+    // The car it sits in is not looked at; seen again once left, it is seen afresh where it stands.
+    if (mine(c.Object())) mThings.erase(c.Object().Id().Packed());
+    else See(world, c.Object(), Kind::Car, c._Name, 0, false, 1.4f);
   });
   world.ForEachComponentOfType<People>([&](People& p) {
     if (Live(p.Object()))

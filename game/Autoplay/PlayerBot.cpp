@@ -301,15 +301,21 @@ void PlayerBot::EarnMoney(cc::World& world) {
     StopWalking(world);
     return;
   }
-  // An open black sports car: one seen standing, not yet found locked.
+  // An open black sports car: one seen standing and never seen on the move (a car halted in traffic
+  // drives on and is locked), not yet found locked.
   auto wantedCar = [](const Thing& t) {
-    return t.what == Catalogue::Cars::Car43 && !t.refused && glm::length(t.velocity) < 0.5f;
+    return t.what == Catalogue::Cars::Car43 && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f;
   };
   Vec3 delivery;
   const bool haveDelivery = GoalPoint(world, "DeliveryPoint", delivery);
   if (Car* car = BotEyes::DrivenCar(world)) {
     StopWalking(world);
     mExploring = false;
+    if (car->_Name == Catalogue::Cars::Car43 && car->Object().Id().Packed() != mSpotCar) {
+      // Where it stood when the bot got in: an open one stood there.
+      mSpotCar = car->Object().Id().Packed();
+      RememberCarSpot(car->GetTransform().Position());
+    }
     if (car->_Name == Catalogue::Cars::Car43 && haveDelivery) {
       SetGoal(mSight.Place("DeliveryPoint") ? "drive the black sports car to the delivery point"
                                             : "drive the black sports car where the arrow points");
@@ -345,7 +351,7 @@ void PlayerBot::EarnMoney(cc::World& world) {
     if (const Vec3* spot = NextCarSpot(p)) {
       if (Flat(*spot, p) > 70.0f) {
         if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
-              return !t.refused && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
+              return !t.refused && !t.moved && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
             })) {
           if (Car* rideCar = SeenCar(world, ride)) {
             mSearchedThisFrame = true;
@@ -368,17 +374,14 @@ void PlayerBot::EarnMoney(cc::World& world) {
     Explore(world, "look for a black sports car", haveDelivery ? &around : nullptr);
     return;
   }
-  {
-    bool known = false;
-    for (auto& [at, checked] : mCarSpots) known |= Flat(at, target->position) < 12.0f;
-    if (!known) mCarSpots.push_back({target->position, Now()});
-  }
+  // One seen standing there a good while is parked: another may stand there later.
+  if (target->lastSeen - target->firstSeen > 8.0f) RememberCarSpot(target->position);
   mExploring = false;
   const float far = Flat(target->position, p);
   if (far > 70.0f) {
     // A long way on foot: take an open car standing close by and drive there.
     if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
-          return t.id.Packed() != target->id.Packed() && !t.refused && glm::length(t.velocity) < 0.5f &&
+          return t.id.Packed() != target->id.Packed() && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&
                  Flat(t.position, p) < 25.0f;
         })) {
       if (Car* rideCar = SeenCar(world, ride)) {
@@ -390,6 +393,12 @@ void PlayerBot::EarnMoney(cc::World& world) {
   }
   SetGoal("get into the black sports car");
   EnterCar(world, *targetCar, target->position);
+}
+
+void PlayerBot::RememberCarSpot(const Vec3& at) {
+  for (auto& [spot, checked] : mCarSpots)
+    if (Flat(spot, at) < 12.0f) return;
+  mCarSpots.push_back({at, Now()});
 }
 
 const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {

@@ -44,6 +44,8 @@ class PlayerBot : public cc::AutoplayAgent {
   void PlayStage(cc::World& world);
   /// The nearest place a black sports car stood before that was not looked at lately; null when none.
   const cc::Vec3* NextCarSpot(const cc::Vec3& from);
+  /// Remembers a place where an open black sports car stood (once per place).
+  void RememberCarSpot(const cc::Vec3& at);
   /// Walks away from the antagonist when it is seen close; true while it does.
   bool Flee(cc::World& world);
   void FirstSteps(cc::World& world);
@@ -140,6 +142,7 @@ class PlayerBot : public cc::AutoplayAgent {
   bool mAmbulanceSeen = false;
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
   float mDoorTappedAt = -100.0f;
+  uint64_t mSpotCar = 0;           // the black sports car whose spot was remembered last
   std::vector<std::pair<cc::Vec3, float>> mCarSpots;  // where black sports cars stood; when last looked at
   // Exploring.
   std::set<std::pair<int, int>> mVisited;  // 30 m cells walked through
