@@ -57,7 +57,8 @@ void PlayerBot::BeforeFrame(cc::World& world) {
     mHands.ReleaseAll();
     mRoute.Clear();
     mDriving.Release(world, mHands);
-    mSight.Clear();
+    // Back in the city from the menus: the places are where they were, all else is new.
+    mSight.NewMap();
     mHaveStep = false;
     mGateSeen = mAmbulanceSeen = false;
     mBagKnown = false;
@@ -170,6 +171,8 @@ void PlayerBot::InCity(cc::World& world) {
       mBagKnown = false;
       mExploring = false;
       mRoute.Clear();
+      // A new start puts the hospital gate back up, with the ambulance behind it.
+      mGateSeen = mAmbulanceSeen = false;
     }
     mLastPosition = player->GetTransform().Position();
     if (mHaveStep) {
@@ -520,7 +523,11 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     return;
   }
   const Thing* gate = mSight.Place("HospitalGate");
-  if (gate) mGateSeen = true;
+  if (gate) {
+    mGateSeen = true;
+    mHospitalKnown = true;
+    mHospitalAt = gate->position;
+  }
   if (seenAmbulance) mAmbulanceSeen = true;
   if (mGateSeen && !gate && mAmbulanceSeen) {
     mExploring = false;
@@ -545,6 +552,13 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   if (!gate || !seenAmbulance) {
     // Not there yet: where the arrow points.
     Vec3 goal;
+    if (mHospitalKnown && Flat(p, mHospitalAt) > 12.0f) {
+      // Been there before (the gate stands again after a new start).
+      mExploring = false;
+      SetGoal("walk back to the hospital gate");
+      WalkTo(world, mHospitalAt, 8.0f);
+      return;
+    }
     if (!GoalPoint(world, "HospitalGate", goal)) {
       Explore(world, "look for the hospital");
       return;
@@ -613,13 +627,18 @@ bool PlayerBot::ArmAndFeed(cc::World& world) {
       return false;
     }
   }
-  const std::string gun = Carried(kAK12) > 0 ? kAK12 : Carried(kMP5) > 0 ? kMP5 : std::string();
-  if (gun.empty()) {
+  return ArmOnly(world);
+}
+
+bool PlayerBot::ArmOnly(cc::World& world) {
+  const std::string held = BotEyes::InHand(world);
+  if (held == kAK12 || held == kMP5) {
     CloseBackPack(world);
     return true;
   }
-  const std::string held = BotEyes::InHand(world);
-  if (held == kAK12 || held == kMP5) {
+  if (!KnowBag(world)) return false;
+  const std::string gun = Carried(kAK12) > 0 ? kAK12 : Carried(kMP5) > 0 ? kMP5 : std::string();
+  if (gun.empty()) {
     CloseBackPack(world);
     return true;
   }
@@ -643,14 +662,32 @@ void PlayerBot::BanditFight(cc::World& world) {
     }
     mExploring = false;
     SetGoal("shoot the bandits");
-    if (!ArmAndFeed(world)) return;
+    // Food only while none is close: eating empties the hand.
+    const bool close = Flat(bandit->position, p) < 42.0f;
+    if (!(close ? ArmOnly(world) : ArmAndFeed(world))) return;
     const Vec3 aim = bandit->position + Vec3(0.0f, 1.2f, 0.0f);
     const float distance = cc::Distance(aim, p);
     if (distance > 34.0f || !bandit->inView) {
       WalkTo(world, bandit->position, bandit->inView ? 30.0f : 3.0f);
       return;
     }
-    mHands.Move(world, Vec2(0.0f));
+    // They shoot only from close by: keep them at a distance, stepping back while aiming.
+    Vec3 away(0.0f);
+    mSight.ForEach(Kind::Person, [&](const Thing& t) {
+      if (t.detail != int(TypePeopleSeen::Gangster) || t.down || Now() - t.lastSeen > 2.0f) return;
+      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
+      const float d = glm::length(from);
+      if (d < 22.0f && d > 0.1f) away += from / d * (22.0f - d);
+    });
+    if (glm::length(away) > 0.1f) {
+      away = glm::normalize(away);
+      const Vec3 forward = player->GetTransform().Forward();
+      const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
+      const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
+      mHands.Move(world, Vec2(glm::dot(away, right), glm::dot(away, flatForward)));
+    } else {
+      mHands.Move(world, Vec2(0.0f));
+    }
     if (mAimTarget != bandit->id.Packed()) {
       // A new target: the first aim is off by a little and settles over a few frames.
       mAimTarget = bandit->id.Packed();
@@ -665,7 +702,8 @@ void PlayerBot::BanditFight(cc::World& world) {
   Vec3 goal;
   const bool haveGoal = GoalPoint(world, "", goal);
   Car* driven = BotEyes::DrivenCar(world);
-  const bool beforeBlock = block && p.z > block->position.z + 2.0f;
+  // Still on the near side: at the block itself counts (only the ambulance gets past it).
+  const bool beforeBlock = block && p.z > block->position.z - 3.0f;
   if (beforeBlock && !(driven && driven->_Name == Catalogue::Cars::Car71)) {
     // Only the ambulance gets through the police block.
     OpenGateAndTakeAmbulance(world);

@@ -57,6 +57,8 @@ class PlayerBot : public cc::AutoplayAgent {
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);
+  /// A gun into the hand (no food); true once one is held or none is carried.
+  bool ArmOnly(cc::World& world);
   /// Where the goal of this stage is, as far as the bot knows: the place once seen, else where the
   /// arrow's lines meet, else a point 40 m along the arrow; false without any of them.
   bool GoalPoint(cc::World& world, const std::string& place, cc::Vec3& goal);
@@ -140,6 +142,8 @@ class PlayerBot : public cc::AutoplayAgent {
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
+  bool mHospitalKnown = false;     // where the hospital gate stood, once seen (kept across starts)
+  cc::Vec3 mHospitalAt{0.0f};
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
   float mDoorTappedAt = -100.0f;
   uint64_t mSpotCar = 0;           // the black sports car whose spot was remembered last
