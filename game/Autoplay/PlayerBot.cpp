@@ -166,6 +166,7 @@ void PlayerBot::InCity(cc::World& world) {
     if (player->Id().Packed() != mPlayerId) {
       // A new start of the map.
       if (mPlayerId != 0) mSight.NewMap();
+      if (mPlayerId == 0) mHome = player->GetTransform().Position();
       mPlayerId = player->Id().Packed();
       mHaveStep = false;
       mBagKnown = false;
@@ -451,17 +452,38 @@ void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
         mShopLookAt = Now();
         mLookAroundUntil = Now() + 1.6f;
         mLookAroundYaw = BotMath::YawOf(player->GetTransform().Forward());
+        if (Flat(p, door->position) > 4.0f) {
+          // Inside: then a few steps into the room, away from the door it came in by.
+          const Vec3 f = player->GetTransform().Forward();
+          mShopStepTo = p + glm::normalize(Vec3(f.x, 0.0f, f.z) + Vec3(1e-6f, 0.0f, 0.0f)) * 5.0f;
+          mShopStepping = true;
+        }
       }
       if (Now() < mLookAroundUntil) {
         Explore(world, "buy " + prefab + ": look round for the counter");
         return;
       }
+      if (mShopStepping && Now() - mShopLookAt < 12.0f) {
+        mExploring = false;
+        SetGoal("buy " + prefab + ": step into the shop");
+        if (WalkTo(world, mShopStepTo, 1.0f)) {
+          mShopStepping = false;
+          mLookAroundUntil = Now() + 1.6f;
+          mLookAroundYaw = BotMath::YawOf(player->GetTransform().Forward());
+        }
+        return;
+      }
+      mShopStepping = false;
       mExploring = false;
       SetGoal("buy " + prefab + ": walk into the weapon shop");
       WalkTo(world, door->position, 0.3f);
       return;
     }
-    Explore(world, "buy " + prefab + ": look for the weapon shop");
+    // No arrow to the shop: it is looked for in the part of the city the story has used, round
+    // the goal ring where it began.
+    const Thing* ring = mSight.Place("GoalRing");
+    const Vec3 home = ring ? ring->position : mHome;
+    Explore(world, "buy " + prefab + ": look for the weapon shop", &home);
     return;
   }
   mExploring = false;

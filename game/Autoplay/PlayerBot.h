@@ -139,9 +139,12 @@ class PlayerBot : public cc::AutoplayAgent {
   int mArrowGoalStage = -2;
   float mTeleportedAt = -100.0f;   // game time the walk jumped (a door pad)
   float mShopLookAt = -100.0f;     // game time it last looked round by the shop's door
+  bool mShopStepping = false;      // inside the shop, stepping in from the door to look again
+  cc::Vec3 mShopStepTo{0.0f};
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
+  cc::Vec3 mHome{0.0f};             // where it first stood in the city
   bool mHospitalKnown = false;     // where the hospital gate stood, once seen (kept across starts)
   cc::Vec3 mHospitalAt{0.0f};
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
