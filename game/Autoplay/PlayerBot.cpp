@@ -255,7 +255,27 @@ bool PlayerBot::Flee(cc::World& world) {
   return true;
 }
 
+bool PlayerBot::TakeGunLyingNear(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  // Before the first briefing whenever none is known to be carried; later only when the backpack
+  // was seen without one.
+  const bool wanted = mBagKnown ? Carried(kAK12) + Carried(kMP5) == 0 : mStage <= 0;
+  if (!player || BotEyes::DrivenCar(world) || !wanted) return false;
+  const Vec3 p = player->GetTransform().Position();
+  const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
+    return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f;
+  });
+  cc::SceneObject* o = gun ? world.Find(gun->id) : nullptr;
+  if (!o) return false;
+  SetGoal("pick up the gun lying there");
+  if (TapObject(world, *o)) BagChanged();
+  return true;
+}
+
 void PlayerBot::PlayStage(cc::World& world) {
+  // A gun seen lying near the way is worth taking along (again after a new start, which leaves
+  // the backpack without it), before the fight.
+  if (mStage >= 0 && mStage < 5 && TakeGunLyingNear(world)) return;
   switch (mStage) {
     case -1:  // before the first message: the arrow will point at the marker anyway
     case 0: FirstSteps(world); break;
@@ -273,19 +293,6 @@ void PlayerBot::PlayStage(cc::World& world) {
 void PlayerBot::FirstSteps(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
-  const Vec3 p = player->GetTransform().Position();
-  // A gun seen lying near the way is worth taking along.
-  if (!mBagKnown || Carried(kAK12) + Carried(kMP5) == 0) {
-    if (const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
-          return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f;
-        })) {
-      if (cc::SceneObject* o = world.Find(gun->id)) {
-        SetGoal("pick up the gun lying there");
-        if (TapObject(world, *o)) BagChanged();
-        return;
-      }
-    }
-  }
   Vec3 goal;
   if (!GoalPoint(world, "GoalRing", goal)) {
     Explore(world, "no arrow yet: look round");
@@ -752,6 +759,31 @@ void PlayerBot::BanditFight(cc::World& world) {
     return;
   }
   if (!ArmAndFeed(world)) return;
+  // Into the yard brings the bandits out close by: step in, then back out the way it came,
+  // facing the yard, so they are seen coming and met from beyond their range.
+  if (Flat(p, goal) < 6.0f && Now() - mYardAt > 30.0f) {
+    mYardAt = Now();
+    Vec3 back = block ? block->position - goal : p - goal;
+    back.y = 0.0f;
+    back = glm::length(back) > 0.1f ? glm::normalize(back) : Vec3(0.0f, 0.0f, 1.0f);
+    mYardBack = goal + back * 24.0f;
+  }
+  if (Now() - mYardAt < 20.0f) {
+    SetGoal("back out of the bandits' yard, watching it");
+    LookAt(world, goal + Vec3(0.0f, 1.2f, 0.0f), 4.0f);
+    Vec3 to = mYardBack - p;
+    to.y = 0.0f;
+    if (glm::length(to) < 1.0f) {
+      mHands.Move(world, Vec2(0.0f));
+      return;
+    }
+    to = glm::normalize(to);
+    const Vec3 forward = player->GetTransform().Forward();
+    const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
+    const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
+    mHands.Move(world, Vec2(glm::dot(to, right), glm::dot(to, flatForward)));
+    return;
+  }
   SetGoal("walk where the arrow points: the bandits' yard");
   WalkTo(world, goal, 0.8f);
 }

@@ -57,6 +57,8 @@ class PlayerBot : public cc::AutoplayAgent {
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);
+  /// Walks to a gun seen lying within 40 m and picks it up when none is carried; true while it does.
+  bool TakeGunLyingNear(cc::World& world);
   /// A gun into the hand (no food); true once one is held or none is carried.
   bool ArmOnly(cc::World& world);
   /// Where the goal of this stage is, as far as the bot knows: the place once seen, else where the
@@ -139,6 +141,8 @@ class PlayerBot : public cc::AutoplayAgent {
   int mArrowGoalStage = -2;
   float mTeleportedAt = -100.0f;   // game time the walk jumped (a door pad)
   float mShopLookAt = -100.0f;     // game time it last looked round by the shop's door
+  float mYardAt = -100.0f;         // game time it stepped into the bandits' yard
+  cc::Vec3 mYardBack{0.0f};        // where it backs off to from there
   bool mShopStepping = false;      // inside the shop, stepping in from the door to look again
   cc::Vec3 mShopStepTo{0.0f};
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
