@@ -165,7 +165,12 @@ void PlayerBot::InCity(cc::World& world) {
   if (cc::SceneObject* player = BotEyes::Player(world)) {
     if (player->Id().Packed() != mPlayerId) {
       // A new start of the map.
-      if (mPlayerId != 0) mSight.NewMap();
+      if (mPlayerId != 0) {
+        mSight.NewMap();
+        // A new start: the gun it carried lies at the start again.
+        mFreshStart = true;
+        mStartOfLife = player->GetTransform().Position();
+      }
       if (mPlayerId == 0) mHome = player->GetTransform().Position();
       mPlayerId = player->Id().Packed();
       mHaveStep = false;
@@ -259,7 +264,9 @@ bool PlayerBot::TakeGunLyingNear(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   // Before the first briefing whenever none is known to be carried; later only when the backpack
   // was seen without one.
-  const bool wanted = mBagKnown ? Carried(kAK12) + Carried(kMP5) == 0 : mStage <= 0;
+  const Vec3 here = player ? player->GetTransform().Position() : Vec3(0.0f);
+  if (mFreshStart && Flat(here, mStartOfLife) > 60.0f) mFreshStart = false;
+  const bool wanted = mBagKnown ? Carried(kAK12) + Carried(kMP5) == 0 : mStage <= 0 || mFreshStart;
   if (!player || BotEyes::DrivenCar(world) || !wanted) return false;
   const Vec3 p = player->GetTransform().Position();
   const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
@@ -607,6 +614,11 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     BuyItem(world, "F1");
     return;
   }
+  // The fight ahead wants a gun: one from the shop when none is carried (lost with a new start).
+  if (mStage == 4 && Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300 && !ambulance) {
+    BuyItem(world, "MP5");
+    return;
+  }
   // Stand well back from the gate on the street side and lob the grenade over the bars' top.
   const Vec3 g = gate->position;
   Vec3 away = g - seenAmbulance->position;
@@ -683,6 +695,13 @@ void PlayerBot::BanditFight(cc::World& world) {
   const Thing* bandit = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
     return t.detail == int(TypePeopleSeen::Gangster) && !t.down && Flat(t.position, p) < 70.0f;
   });
+  if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
+    char line[200];
+    std::snprintf(line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', bandit %s", double(p.x), double(p.z),
+                  BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
+                  bandit ? (std::to_string(int(Flat(bandit->position, p))) + " m" + (bandit->inView ? " in view" : "")).c_str() : "none");
+    Say(line);
+  }
   if (bandit) {
     if (BotEyes::DrivenCar(world)) {
       mDriving.Release(world, mHands);

@@ -148,6 +148,8 @@ class PlayerBot : public cc::AutoplayAgent {
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
+  bool mFreshStart = false;        // just started the map again (after a death), still near the start
+  cc::Vec3 mStartOfLife{0.0f};
   cc::Vec3 mHome{0.0f};             // where it first stood in the city
   bool mHospitalKnown = false;     // where the hospital gate stood, once seen (kept across starts)
   cc::Vec3 mHospitalAt{0.0f};
