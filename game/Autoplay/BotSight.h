@@ -35,7 +35,7 @@ class BotSight {
     bool inView = false;         // seen this frame
     bool refused = false;        // a car whose door did not open
     cc::Vec3 firstPosition{0.0f};  // where it was first seen (since last forgotten)
-    bool moved = false;          // seen on the move at some time: a car in traffic, not a parked one
+    bool moved = false;            // seen on the move at some time: a car in traffic, not a parked one
   };
 
   /// Looks once: call at the start of every frame in the city.

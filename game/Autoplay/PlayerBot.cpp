@@ -697,9 +697,11 @@ void PlayerBot::BanditFight(cc::World& world) {
   });
   if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
     char line[200];
-    std::snprintf(line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', bandit %s", double(p.x), double(p.z),
-                  BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
-                  bandit ? (std::to_string(int(Flat(bandit->position, p))) + " m" + (bandit->inView ? " in view" : "")).c_str() : "none");
+    std::snprintf(
+        line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', bandit %s", double(p.x), double(p.z),
+        BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
+        bandit ? (std::to_string(int(Flat(bandit->position, p))) + " m" + (bandit->inView ? " in view" : "")).c_str()
+               : "none");
     Say(line);
   }
   if (bandit) {

@@ -148,14 +148,14 @@ class PlayerBot : public cc::AutoplayAgent {
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
-  bool mFreshStart = false;        // just started the map again (after a death), still near the start
+  bool mFreshStart = false;  // just started the map again (after a death), still near the start
   cc::Vec3 mStartOfLife{0.0f};
-  cc::Vec3 mHome{0.0f};             // where it first stood in the city
-  bool mHospitalKnown = false;     // where the hospital gate stood, once seen (kept across starts)
+  cc::Vec3 mHome{0.0f};         // where it first stood in the city
+  bool mHospitalKnown = false;  // where the hospital gate stood, once seen (kept across starts)
   cc::Vec3 mHospitalAt{0.0f};
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
   float mDoorTappedAt = -100.0f;
-  uint64_t mSpotCar = 0;           // the black sports car whose spot was remembered last
+  uint64_t mSpotCar = 0;                              // the black sports car whose spot was remembered last
   std::vector<std::pair<cc::Vec3, float>> mCarSpots;  // where black sports cars stood; when last looked at
   // Exploring.
   std::set<std::pair<int, int>> mVisited;  // 30 m cells walked through

@@ -144,7 +144,8 @@ TEST(BotSightTest, car_should_countAsMovedOnceSeenOnTheMove) {
     float metres;  // driven off along the view after being seen standing, in 2 s
     bool moved;
   };
-  const MoveCase cases[] = {{"stays parked", 0.0f, false}, {"pushed a little", 1.0f, false}, {"drives off", 12.0f, true}};
+  const MoveCase cases[] = {
+      {"stays parked", 0.0f, false}, {"pushed a little", 1.0f, false}, {"drives off", 12.0f, true}};
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
