@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Perevod.h"
@@ -717,10 +718,11 @@ void PlayerBot::BanditFight(cc::World& world) {
     if (!(close ? ArmOnly(world) : ArmAndFeed(world))) return;
     const Vec3 aim = bandit->position + Vec3(0.0f, 1.2f, 0.0f);
     const float distance = cc::Distance(aim, p);
-    if (distance > 34.0f || !bandit->inView) {
+    if (distance > 34.0f) {
       WalkTo(world, bandit->position, bandit->inView ? 30.0f : 3.0f);
       return;
     }
+    // Within reach: turn to it (out of view it is where it was last seen), never walk up to it.
     // They shoot only from close by: keep them at a distance, stepping back while aiming.
     Vec3 away(0.0f);
     mSight.ForEach(Kind::Person, [&](const Thing& t) {
@@ -728,6 +730,13 @@ void PlayerBot::BanditFight(cc::World& world) {
       const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
       const float d = glm::length(from);
       if (d < 22.0f && d > 0.1f) away += from / d * (22.0f - d);
+    });
+    // A shot within 40 m of the police brings them on too: keep away from them as well.
+    mSight.ForEach(Kind::Person, [&](const Thing& t) {
+      if (t.detail != int(TypePeopleSeen::Police) || t.down || Now() - t.lastSeen > 10.0f) return;
+      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
+      const float d = glm::length(from);
+      if (d < 44.0f && d > 0.1f) away += from / d * (44.0f - d) * 0.5f;
     });
     if (glm::length(away) > 0.1f) {
       away = glm::normalize(away);
@@ -745,7 +754,7 @@ void PlayerBot::BanditFight(cc::World& world) {
       mAimError = Vec2(float(h % 200) / 100.0f - 1.0f, float((h / 200) % 200) / 100.0f - 1.0f) * 0.5f;
     }
     mAimError *= std::pow(0.02f, cc::Time::deltaTime);  // settles within about a quarter second
-    if (LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f)) Fire(world);
+    if (LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f) && bandit->inView) Fire(world);
     return;
   }
   const Thing* block = mSight.Place("PoliceBlock");
@@ -787,7 +796,14 @@ void PlayerBot::BanditFight(cc::World& world) {
     Vec3 back = block ? block->position - goal : p - goal;
     back.y = 0.0f;
     back = glm::length(back) > 0.1f ? glm::normalize(back) : Vec3(0.0f, 0.0f, 1.0f);
-    mYardBack = goal + back * 24.0f;
+    // Out to the side rather than back to the police at the block: the side open further.
+    const Vec3 side(back.z, 0.0f, -back.x);
+    const Vec3 eye = p + Vec3(0.0f, 1.6f, 0.0f);
+    cc::RaycastHit hit;
+    const float left = cc::Physics::Raycast(eye, side, 30.0f, hit) ? hit.distance : 30.0f;
+    const float right = cc::Physics::Raycast(eye, -side, 30.0f, hit) ? hit.distance : 30.0f;
+    const Vec3 out = left >= right ? side : -side;
+    mYardBack = p + out * (std::max(left, right) - 3.0f) * 0.8f + back * 4.0f;
   }
   if (Now() - mYardAt < 20.0f) {
     SetGoal("back out of the bandits' yard, watching it");
