@@ -605,12 +605,13 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     if (WalkTo(world, goal, 3.0f)) Explore(world, "look round the hospital");
     return;
   }
-  mExploring = false;
   if (!KnowBag(world)) {
+    mExploring = false;
     SetGoal("look into the backpack");
     StopWalking(world);
     return;
   }
+  // (A walk to look for the shop goes on from frame to frame: BuyItem ends it when it is done.)
   if (Carried(kF1) < 1 && BotEyes::InHand(world) != kF1) {
     BuyItem(world, "F1");
     return;
@@ -620,6 +621,7 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     BuyItem(world, "MP5");
     return;
   }
+  mExploring = false;
   // Stand well back from the gate on the street side and lob the grenade over the bars' top.
   const Vec3 g = gate->position;
   Vec3 away = g - seenAmbulance->position;
