@@ -111,14 +111,22 @@ cc::SceneObject* Player(cc::World& world) {
   static const cc::World* seenIn = nullptr;
   static int64_t seenAt = -1;
   static cc::ObjectId player;
+  static double searchedAt = -1e9;
+  auto live = [&](cc::SceneObject* o) { return o && o->ActiveInHierarchy() && !o->IsDestroyPending(); };
   if (seenIn != &world || seenAt != cc::Time::frameCount) {
     seenIn = &world;
     seenAt = cc::Time::frameCount;
-    cc::SceneObject* found = world.FindByName("Player");
-    player = found ? found->Id() : cc::ObjectId{};
+    // The one it found stays the player while it lives; a search by name is made only when it is
+    // gone, and once a second anyway (a new start of the map makes a new one).
+    const double now = cc::Time::timeExact;
+    if (!live(world.Find(player)) || now - searchedAt > 1.0 || now < searchedAt) {
+      searchedAt = now;
+      cc::SceneObject* found = world.FindByName("Player");
+      player = found ? found->Id() : cc::ObjectId{};
+    }
   }
   cc::SceneObject* o = world.Find(player);
-  return o && o->ActiveInHierarchy() && !o->IsDestroyPending() ? o : nullptr;
+  return live(o) ? o : nullptr;
 }
 
 Car* DrivenCar(cc::World& world) {

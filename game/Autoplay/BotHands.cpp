@@ -1,7 +1,10 @@
 #include "Autoplay/BotHands.h"
 
+#include <cmath>
+
 #include "Autoplay/BotEyes.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
@@ -88,6 +91,10 @@ void BotHands::Look(Vec2 pixels) {
 void BotHands::Tap(Vec2 pixel, int holdFrames) {
   const int finger = NewFinger();
   Send(InputEvent::Type::PointerDown, finger, pixel);
+  if (holdFrames <= 0) {
+    const float dt = cc::Time::deltaTime;
+    holdFrames = dt > 0.0f ? int(std::lround(0.05f / dt)) : 3;
+  }
   mTaps[finger] = {pixel, std::max(1, holdFrames)};
 }
 

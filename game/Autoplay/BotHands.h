@@ -19,8 +19,9 @@ class BotHands {
   void Move(cc::World& world, cc::Vec2 direction);
   /// Drags the look pad by `pixels` this frame (x right, y up); zero ends the drag.
   void Look(cc::Vec2 pixels);
-  /// Taps a screen point: press now, release after `holdFrames` frames.
-  void Tap(cc::Vec2 pixel, int holdFrames = 3);
+  /// Taps a screen point: press now, release after `holdFrames` frames (0: a person's press of
+  /// about 50 ms of game time, three frames at 1/60 s).
+  void Tap(cc::Vec2 pixel, int holdFrames = 0);
   /// Taps the active UI element of that name at its centre; false when none is shown.
   bool TapButton(cc::World& world, const std::string& name);
   /// Keeps the active UI element of that name pressed (true) or lets it go (false); false when it

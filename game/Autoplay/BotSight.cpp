@@ -50,10 +50,12 @@ void BotSight::NewMap() {
   mGate = cc::ObjectId{};
   mGateSearched = false;
   mArrow = 0;
+  mGlances.clear();
 }
 
 void BotSight::Clear() {
   mThings.clear();
+  mGlances.clear();
   mArrow = 0;
   mArrowShown = false;
   mGate = cc::ObjectId{};
@@ -97,7 +99,19 @@ void BotSight::See(cc::World& world, cc::SceneObject& object, Kind kind, const s
   const Vec3 at = object.GetTransform().Position();
   if (glm::length(at - mEye) > kViewDistance) return;
   auto it = mThings.find(object.Id().Packed());
-  if (!Visible(world, object, at, height)) return;
+  // A glance: whether it is hidden is looked at again every kGlance seconds; in between, a thing
+  // that was in plain sight stays so while it is on screen (no rays), one that was hidden stays hidden.
+  Glance& g = mGlances[object.Id().Packed()];
+  if (mNow - g.at < kGlance && mNow >= g.at) {
+    if (!g.visible) return;
+    cc::Camera* camera = cc::Camera::Main(world);
+    const Vec3 sp = camera ? camera->WorldToScreenPoint(at + Vec3(0.0f, height * 0.5f, 0.0f)) : Vec3(-1.0f);
+    if (sp.z <= 0.0f || sp.x < 0.0f || sp.y < 0.0f || sp.x > mScreen.x || sp.y > mScreen.y) return;
+  } else {
+    g.at = mNow;
+    g.visible = Visible(world, object, at, height);
+    if (!g.visible) return;
+  }
   if (it == mThings.end() && kind == Kind::Place) {
     // A place seen again after a new start of the map: the same place.
     for (auto old = mThings.begin(); old != mThings.end(); ++old) {
@@ -116,6 +130,7 @@ void BotSight::See(cc::World& world, cc::SceneObject& object, Kind kind, const s
     t.kind = kind;
     t.firstSeen = mNow;
     t.position = at;
+    t.firstPosition = at;
     t.lastSeen = mNow;
     it = mThings.emplace(object.Id().Packed(), t).first;
     if (!mNews.empty()) mNews += ", ";
@@ -133,6 +148,9 @@ void BotSight::See(cc::World& world, cc::SceneObject& object, Kind kind, const s
   t.position = at;
   t.lastSeen = mNow;
   t.inView = true;
+  // A car halted in traffic looks parked for a moment; one seen driving at any time, or standing
+  // somewhere else than where it was first seen, is not one left parked.
+  if (glm::length(t.velocity) > 1.0f || Flat(at, t.firstPosition) > 2.5f) t.moved = true;
 }
 
 void BotSight::Look(cc::World& world) {
@@ -151,7 +169,10 @@ void BotSight::Look(cc::World& world) {
     return self && (&o.GetTransform() == self || o.GetTransform().IsChildOf(*self) || self->IsChildOf(o.GetTransform()));
   };
   world.ForEachComponentOfType<Car>([&](Car& c) {
-    if (Live(c.Object()) && !mine(c.Object())) See(world, c.Object(), Kind::Car, c._Name, 0, false, 1.4f);
+    if (!Live(c.Object())) return;
+    // The car it sits in is not looked at; seen again once left, it is seen afresh where it stands.
+    if (mine(c.Object())) mThings.erase(c.Object().Id().Packed());
+    else See(world, c.Object(), Kind::Car, c._Name, 0, false, 1.4f);
   });
   world.ForEachComponentOfType<People>([&](People& p) {
     if (Live(p.Object()))
@@ -189,6 +210,12 @@ void BotSight::Look(cc::World& world) {
   }
   if (cc::SceneObject* gate = world.Find(mGate); gate && Live(*gate)) See(world, *gate, Kind::Place, "HospitalGate", 0, false, 3.0f);
 
+  // Glances of things out of range or gone are dropped now and then.
+  if (mNow - mGlancesPruned > 1.0f || mNow < mGlancesPruned) {
+    mGlancesPruned = mNow;
+    for (auto it = mGlances.begin(); it != mGlances.end();)
+      it = mNow - it->second.at > 1.0f || mNow < it->second.at ? mGlances.erase(it) : std::next(it);
+  }
   // Forget: moving things not seen for a while, and anything whose spot is in plain view without it.
   for (auto it = mThings.begin(); it != mThings.end();) {
     Thing& t = it->second;

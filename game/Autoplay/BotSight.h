@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
@@ -33,6 +34,8 @@ class BotSight {
     float lastSeen = 0.0f;
     bool inView = false;         // seen this frame
     bool refused = false;        // a car whose door did not open
+    cc::Vec3 firstPosition{0.0f};  // where it was first seen (since last forgotten)
+    bool moved = false;            // seen on the move at some time: a car in traffic, not a parked one
   };
 
   /// Looks once: call at the start of every frame in the city.
@@ -68,6 +71,7 @@ class BotSight {
   static constexpr int kAntagonist = 3;
   static constexpr float kViewDistance = 90.0f;  // metres
   static constexpr float kReaction = 0.25f;      // seconds from first sight to acting on it
+  static constexpr float kGlance = 0.1f;         // seconds between looks at whether a thing is hidden
 
  private:
   bool Visible(cc::World& world, const cc::SceneObject& object, const cc::Vec3& at, float height) const;
@@ -76,6 +80,12 @@ class BotSight {
   void ReadArrow(cc::World& world);
 
   std::map<uint64_t, Thing> mThings;  // by packed object id
+  struct Glance {
+    float at = -1e9f;  // game time of the last look at whether it is hidden
+    bool visible = false;
+  };
+  std::unordered_map<uint64_t, Glance> mGlances;  // by packed object id, things within sight distance
+  float mGlancesPruned = 0.0f;
   cc::ObjectId mGate;                 // the hospital gate, scenery found once per map
   bool mGateSearched = false;
   std::string mNews;

@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Perevod.h"
@@ -57,7 +58,8 @@ void PlayerBot::BeforeFrame(cc::World& world) {
     mHands.ReleaseAll();
     mRoute.Clear();
     mDriving.Release(world, mHands);
-    mSight.Clear();
+    // Back in the city from the menus: the places are where they were, all else is new.
+    mSight.NewMap();
     mHaveStep = false;
     mGateSeen = mAmbulanceSeen = false;
     mBagKnown = false;
@@ -164,12 +166,20 @@ void PlayerBot::InCity(cc::World& world) {
   if (cc::SceneObject* player = BotEyes::Player(world)) {
     if (player->Id().Packed() != mPlayerId) {
       // A new start of the map.
-      if (mPlayerId != 0) mSight.NewMap();
+      if (mPlayerId != 0) {
+        mSight.NewMap();
+        // A new start: the gun it carried lies at the start again.
+        mFreshStart = true;
+        mStartOfLife = player->GetTransform().Position();
+      }
+      if (mPlayerId == 0) mHome = player->GetTransform().Position();
       mPlayerId = player->Id().Packed();
       mHaveStep = false;
       mBagKnown = false;
       mExploring = false;
       mRoute.Clear();
+      // A new start puts the hospital gate back up, with the ambulance behind it.
+      mGateSeen = mAmbulanceSeen = false;
     }
     mLastPosition = player->GetTransform().Position();
     if (mHaveStep) {
@@ -251,7 +261,29 @@ bool PlayerBot::Flee(cc::World& world) {
   return true;
 }
 
+bool PlayerBot::TakeGunLyingNear(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  // Before the first briefing whenever none is known to be carried; later only when the backpack
+  // was seen without one.
+  const Vec3 here = player ? player->GetTransform().Position() : Vec3(0.0f);
+  if (mFreshStart && Flat(here, mStartOfLife) > 60.0f) mFreshStart = false;
+  const bool wanted = mBagKnown ? Carried(kAK12) + Carried(kMP5) == 0 : mStage <= 0 || mFreshStart;
+  if (!player || BotEyes::DrivenCar(world) || !wanted) return false;
+  const Vec3 p = player->GetTransform().Position();
+  const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
+    return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f;
+  });
+  cc::SceneObject* o = gun ? world.Find(gun->id) : nullptr;
+  if (!o) return false;
+  SetGoal("pick up the gun lying there");
+  if (TapObject(world, *o)) BagChanged();
+  return true;
+}
+
 void PlayerBot::PlayStage(cc::World& world) {
+  // A gun seen lying near the way is worth taking along (again after a new start, which leaves
+  // the backpack without it), before the fight.
+  if (mStage >= 0 && mStage < 5 && TakeGunLyingNear(world)) return;
   switch (mStage) {
     case -1:  // before the first message: the arrow will point at the marker anyway
     case 0: FirstSteps(world); break;
@@ -269,19 +301,6 @@ void PlayerBot::PlayStage(cc::World& world) {
 void PlayerBot::FirstSteps(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
-  const Vec3 p = player->GetTransform().Position();
-  // A gun seen lying near the way is worth taking along.
-  if (!mBagKnown || Carried(kAK12) + Carried(kMP5) == 0) {
-    if (const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
-          return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f;
-        })) {
-      if (cc::SceneObject* o = world.Find(gun->id)) {
-        SetGoal("pick up the gun lying there");
-        if (TapObject(world, *o)) BagChanged();
-        return;
-      }
-    }
-  }
   Vec3 goal;
   if (!GoalPoint(world, "GoalRing", goal)) {
     Explore(world, "no arrow yet: look round");
@@ -301,15 +320,21 @@ void PlayerBot::EarnMoney(cc::World& world) {
     StopWalking(world);
     return;
   }
-  // An open black sports car: one seen standing, not yet found locked.
+  // An open black sports car: one seen standing and never seen on the move (a car halted in traffic
+  // drives on and is locked), not yet found locked.
   auto wantedCar = [](const Thing& t) {
-    return t.what == Catalogue::Cars::Car43 && !t.refused && glm::length(t.velocity) < 0.5f;
+    return t.what == Catalogue::Cars::Car43 && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f;
   };
   Vec3 delivery;
   const bool haveDelivery = GoalPoint(world, "DeliveryPoint", delivery);
   if (Car* car = BotEyes::DrivenCar(world)) {
     StopWalking(world);
     mExploring = false;
+    if (car->_Name == Catalogue::Cars::Car43 && car->Object().Id().Packed() != mSpotCar) {
+      // Where it stood when the bot got in: an open one stood there.
+      mSpotCar = car->Object().Id().Packed();
+      RememberCarSpot(car->GetTransform().Position());
+    }
     if (car->_Name == Catalogue::Cars::Car43 && haveDelivery) {
       SetGoal(mSight.Place("DeliveryPoint") ? "drive the black sports car to the delivery point"
                                             : "drive the black sports car where the arrow points");
@@ -346,7 +371,7 @@ void PlayerBot::EarnMoney(cc::World& world) {
     if (const Vec3* spot = NextCarSpot(p)) {
       if (Flat(*spot, p) > 70.0f) {
         if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
-              return !t.refused && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
+              return !t.refused && !t.moved && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
             })) {
           if (Car* rideCar = SeenCar(world, ride)) {
             mSearchedThisFrame = true;
@@ -369,17 +394,14 @@ void PlayerBot::EarnMoney(cc::World& world) {
     Explore(world, "look for a black sports car", haveDelivery ? &around : nullptr);
     return;
   }
-  {
-    bool known = false;
-    for (auto& [at, checked] : mCarSpots) known |= Flat(at, target->position) < 12.0f;
-    if (!known) mCarSpots.push_back({target->position, Now()});
-  }
+  // One seen standing there a good while is parked: another may stand there later.
+  if (target->lastSeen - target->firstSeen > 8.0f) RememberCarSpot(target->position);
   mExploring = false;
   const float far = Flat(target->position, p);
   if (far > 70.0f) {
     // A long way on foot: take an open car standing close by and drive there.
     if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
-          return t.id.Packed() != target->id.Packed() && !t.refused && glm::length(t.velocity) < 0.5f &&
+          return t.id.Packed() != target->id.Packed() && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&
                  Flat(t.position, p) < 25.0f;
         })) {
       if (Car* rideCar = SeenCar(world, ride)) {
@@ -391,6 +413,12 @@ void PlayerBot::EarnMoney(cc::World& world) {
   }
   SetGoal("get into the black sports car");
   EnterCar(world, *targetCar, target->position);
+}
+
+void PlayerBot::RememberCarSpot(const Vec3& at) {
+  for (auto& [spot, checked] : mCarSpots)
+    if (Flat(spot, at) < 12.0f) return;
+  mCarSpots.push_back({at, Now()});
 }
 
 const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
@@ -440,17 +468,38 @@ void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
         mShopLookAt = Now();
         mLookAroundUntil = Now() + 1.6f;
         mLookAroundYaw = BotMath::YawOf(player->GetTransform().Forward());
+        if (Flat(p, door->position) > 4.0f) {
+          // Inside: then a few steps into the room, away from the door it came in by.
+          const Vec3 f = player->GetTransform().Forward();
+          mShopStepTo = p + glm::normalize(Vec3(f.x, 0.0f, f.z) + Vec3(1e-6f, 0.0f, 0.0f)) * 5.0f;
+          mShopStepping = true;
+        }
       }
       if (Now() < mLookAroundUntil) {
         Explore(world, "buy " + prefab + ": look round for the counter");
         return;
       }
+      if (mShopStepping && Now() - mShopLookAt < 12.0f) {
+        mExploring = false;
+        SetGoal("buy " + prefab + ": step into the shop");
+        if (WalkTo(world, mShopStepTo, 1.0f)) {
+          mShopStepping = false;
+          mLookAroundUntil = Now() + 1.6f;
+          mLookAroundYaw = BotMath::YawOf(player->GetTransform().Forward());
+        }
+        return;
+      }
+      mShopStepping = false;
       mExploring = false;
       SetGoal("buy " + prefab + ": walk into the weapon shop");
       WalkTo(world, door->position, 0.3f);
       return;
     }
-    Explore(world, "buy " + prefab + ": look for the weapon shop");
+    // No arrow to the shop: it is looked for in the part of the city the story has used, round
+    // the goal ring where it began.
+    const Thing* ring = mSight.Place("GoalRing");
+    const Vec3 home = ring ? ring->position : mHome;
+    Explore(world, "buy " + prefab + ": look for the weapon shop", &home);
     return;
   }
   mExploring = false;
@@ -512,7 +561,11 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     return;
   }
   const Thing* gate = mSight.Place("HospitalGate");
-  if (gate) mGateSeen = true;
+  if (gate) {
+    mGateSeen = true;
+    mHospitalKnown = true;
+    mHospitalAt = gate->position;
+  }
   if (seenAmbulance) mAmbulanceSeen = true;
   if (mGateSeen && !gate && mAmbulanceSeen) {
     mExploring = false;
@@ -537,6 +590,13 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   if (!gate || !seenAmbulance) {
     // Not there yet: where the arrow points.
     Vec3 goal;
+    if (mHospitalKnown && Flat(p, mHospitalAt) > 12.0f) {
+      // Been there before (the gate stands again after a new start).
+      mExploring = false;
+      SetGoal("walk back to the hospital gate");
+      WalkTo(world, mHospitalAt, 8.0f);
+      return;
+    }
     if (!GoalPoint(world, "HospitalGate", goal)) {
       Explore(world, "look for the hospital");
       return;
@@ -546,16 +606,23 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     if (WalkTo(world, goal, 3.0f)) Explore(world, "look round the hospital");
     return;
   }
-  mExploring = false;
   if (!KnowBag(world)) {
+    mExploring = false;
     SetGoal("look into the backpack");
     StopWalking(world);
     return;
   }
+  // (A walk to look for the shop goes on from frame to frame: BuyItem ends it when it is done.)
   if (Carried(kF1) < 1 && BotEyes::InHand(world) != kF1) {
     BuyItem(world, "F1");
     return;
   }
+  // The fight ahead wants a gun: one from the shop when none is carried (lost with a new start).
+  if (mStage == 4 && Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300 && !ambulance) {
+    BuyItem(world, "MP5");
+    return;
+  }
+  mExploring = false;
   // Stand well back from the gate on the street side and lob the grenade over the bars' top.
   const Vec3 g = gate->position;
   Vec3 away = g - seenAmbulance->position;
@@ -605,13 +672,18 @@ bool PlayerBot::ArmAndFeed(cc::World& world) {
       return false;
     }
   }
-  const std::string gun = Carried(kAK12) > 0 ? kAK12 : Carried(kMP5) > 0 ? kMP5 : std::string();
-  if (gun.empty()) {
+  return ArmOnly(world);
+}
+
+bool PlayerBot::ArmOnly(cc::World& world) {
+  const std::string held = BotEyes::InHand(world);
+  if (held == kAK12 || held == kMP5) {
     CloseBackPack(world);
     return true;
   }
-  const std::string held = BotEyes::InHand(world);
-  if (held == kAK12 || held == kMP5) {
+  if (!KnowBag(world)) return false;
+  const std::string gun = Carried(kAK12) > 0 ? kAK12 : Carried(kMP5) > 0 ? kMP5 : std::string();
+  if (gun.empty()) {
     CloseBackPack(world);
     return true;
   }
@@ -627,6 +699,15 @@ void PlayerBot::BanditFight(cc::World& world) {
   const Thing* bandit = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
     return t.detail == int(TypePeopleSeen::Gangster) && !t.down && Flat(t.position, p) < 70.0f;
   });
+  if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
+    char line[200];
+    std::snprintf(
+        line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', bandit %s", double(p.x), double(p.z),
+        BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
+        bandit ? (std::to_string(int(Flat(bandit->position, p))) + " m" + (bandit->inView ? " in view" : "")).c_str()
+               : "none");
+    Say(line);
+  }
   if (bandit) {
     if (BotEyes::DrivenCar(world)) {
       mDriving.Release(world, mHands);
@@ -635,14 +716,40 @@ void PlayerBot::BanditFight(cc::World& world) {
     }
     mExploring = false;
     SetGoal("shoot the bandits");
-    if (!ArmAndFeed(world)) return;
+    // Food only while none is close: eating empties the hand.
+    const bool close = Flat(bandit->position, p) < 42.0f;
+    if (!(close ? ArmOnly(world) : ArmAndFeed(world))) return;
     const Vec3 aim = bandit->position + Vec3(0.0f, 1.2f, 0.0f);
     const float distance = cc::Distance(aim, p);
-    if (distance > 34.0f || !bandit->inView) {
+    if (distance > 34.0f) {
       WalkTo(world, bandit->position, bandit->inView ? 30.0f : 3.0f);
       return;
     }
-    mHands.Move(world, Vec2(0.0f));
+    // Within reach: turn to it (out of view it is where it was last seen), never walk up to it.
+    // They shoot only from close by: keep them at a distance, stepping back while aiming.
+    Vec3 away(0.0f);
+    mSight.ForEach(Kind::Person, [&](const Thing& t) {
+      if (t.detail != int(TypePeopleSeen::Gangster) || t.down || Now() - t.lastSeen > 2.0f) return;
+      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
+      const float d = glm::length(from);
+      if (d < 22.0f && d > 0.1f) away += from / d * (22.0f - d);
+    });
+    // A shot within 40 m of the police brings them on too: keep away from them as well.
+    mSight.ForEach(Kind::Person, [&](const Thing& t) {
+      if (t.detail != int(TypePeopleSeen::Police) || t.down || Now() - t.lastSeen > 10.0f) return;
+      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
+      const float d = glm::length(from);
+      if (d < 44.0f && d > 0.1f) away += from / d * (44.0f - d) * 0.5f;
+    });
+    if (glm::length(away) > 0.1f) {
+      away = glm::normalize(away);
+      const Vec3 forward = player->GetTransform().Forward();
+      const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
+      const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
+      mHands.Move(world, Vec2(glm::dot(away, right), glm::dot(away, flatForward)));
+    } else {
+      mHands.Move(world, Vec2(0.0f));
+    }
     if (mAimTarget != bandit->id.Packed()) {
       // A new target: the first aim is off by a little and settles over a few frames.
       mAimTarget = bandit->id.Packed();
@@ -650,14 +757,15 @@ void PlayerBot::BanditFight(cc::World& world) {
       mAimError = Vec2(float(h % 200) / 100.0f - 1.0f, float((h / 200) % 200) / 100.0f - 1.0f) * 0.5f;
     }
     mAimError *= std::pow(0.02f, cc::Time::deltaTime);  // settles within about a quarter second
-    if (LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f)) Fire(world);
+    if (LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f) && bandit->inView) Fire(world);
     return;
   }
   const Thing* block = mSight.Place("PoliceBlock");
   Vec3 goal;
   const bool haveGoal = GoalPoint(world, "", goal);
   Car* driven = BotEyes::DrivenCar(world);
-  const bool beforeBlock = block && p.z > block->position.z + 2.0f;
+  // Still on the near side: at the block itself counts (only the ambulance gets past it).
+  const bool beforeBlock = block && p.z > block->position.z - 3.0f;
   if (beforeBlock && !(driven && driven->_Name == Catalogue::Cars::Car71)) {
     // Only the ambulance gets through the police block.
     OpenGateAndTakeAmbulance(world);
@@ -684,6 +792,38 @@ void PlayerBot::BanditFight(cc::World& world) {
     return;
   }
   if (!ArmAndFeed(world)) return;
+  // Into the yard brings the bandits out close by: step in, then back out the way it came,
+  // facing the yard, so they are seen coming and met from beyond their range.
+  if (Flat(p, goal) < 6.0f && Now() - mYardAt > 30.0f) {
+    mYardAt = Now();
+    Vec3 back = block ? block->position - goal : p - goal;
+    back.y = 0.0f;
+    back = glm::length(back) > 0.1f ? glm::normalize(back) : Vec3(0.0f, 0.0f, 1.0f);
+    // Out to the side rather than back to the police at the block: the side open further.
+    const Vec3 side(back.z, 0.0f, -back.x);
+    const Vec3 eye = p + Vec3(0.0f, 1.6f, 0.0f);
+    cc::RaycastHit hit;
+    const float left = cc::Physics::Raycast(eye, side, 30.0f, hit) ? hit.distance : 30.0f;
+    const float right = cc::Physics::Raycast(eye, -side, 30.0f, hit) ? hit.distance : 30.0f;
+    const Vec3 out = left >= right ? side : -side;
+    mYardBack = p + out * (std::max(left, right) - 3.0f) * 0.8f + back * 4.0f;
+  }
+  if (Now() - mYardAt < 20.0f) {
+    SetGoal("back out of the bandits' yard, watching it");
+    LookAt(world, goal + Vec3(0.0f, 1.2f, 0.0f), 4.0f);
+    Vec3 to = mYardBack - p;
+    to.y = 0.0f;
+    if (glm::length(to) < 1.0f) {
+      mHands.Move(world, Vec2(0.0f));
+      return;
+    }
+    to = glm::normalize(to);
+    const Vec3 forward = player->GetTransform().Forward();
+    const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
+    const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
+    mHands.Move(world, Vec2(glm::dot(to, right), glm::dot(to, flatForward)));
+    return;
+  }
   SetGoal("walk where the arrow points: the bandits' yard");
   WalkTo(world, goal, 0.8f);
 }

@@ -44,6 +44,8 @@ class PlayerBot : public cc::AutoplayAgent {
   void PlayStage(cc::World& world);
   /// The nearest place a black sports car stood before that was not looked at lately; null when none.
   const cc::Vec3* NextCarSpot(const cc::Vec3& from);
+  /// Remembers a place where an open black sports car stood (once per place).
+  void RememberCarSpot(const cc::Vec3& at);
   /// Walks away from the antagonist when it is seen close; true while it does.
   bool Flee(cc::World& world);
   void FirstSteps(cc::World& world);
@@ -55,6 +57,10 @@ class PlayerBot : public cc::AutoplayAgent {
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);
+  /// Walks to a gun seen lying within 40 m and picks it up when none is carried; true while it does.
+  bool TakeGunLyingNear(cc::World& world);
+  /// A gun into the hand (no food); true once one is held or none is carried.
+  bool ArmOnly(cc::World& world);
   /// Where the goal of this stage is, as far as the bot knows: the place once seen, else where the
   /// arrow's lines meet, else a point 40 m along the arrow; false without any of them.
   bool GoalPoint(cc::World& world, const std::string& place, cc::Vec3& goal);
@@ -135,11 +141,21 @@ class PlayerBot : public cc::AutoplayAgent {
   int mArrowGoalStage = -2;
   float mTeleportedAt = -100.0f;   // game time the walk jumped (a door pad)
   float mShopLookAt = -100.0f;     // game time it last looked round by the shop's door
+  float mYardAt = -100.0f;         // game time it stepped into the bandits' yard
+  cc::Vec3 mYardBack{0.0f};        // where it backs off to from there
+  bool mShopStepping = false;      // inside the shop, stepping in from the door to look again
+  cc::Vec3 mShopStepTo{0.0f};
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
+  bool mFreshStart = false;  // just started the map again (after a death), still near the start
+  cc::Vec3 mStartOfLife{0.0f};
+  cc::Vec3 mHome{0.0f};         // where it first stood in the city
+  bool mHospitalKnown = false;  // where the hospital gate stood, once seen (kept across starts)
+  cc::Vec3 mHospitalAt{0.0f};
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
   float mDoorTappedAt = -100.0f;
+  uint64_t mSpotCar = 0;                              // the black sports car whose spot was remembered last
   std::vector<std::pair<cc::Vec3, float>> mCarSpots;  // where black sports cars stood; when last looked at
   // Exploring.
   std::set<std::pair<int, int>> mVisited;  // 30 m cells walked through

@@ -270,14 +270,20 @@ void PlayerBot::Explore(cc::World& world, const std::string& why, const Vec3* ar
       const float open = cc::Physics::Raycast(eye, d, 60.0f, hit) ? hit.distance : 60.0f;
       if (open < 12.0f) continue;
       const Vec3 to = p + d * (open - 4.0f);
-      const bool fresh = !mVisited.count({int(std::floor(to.x / 30.0f)), int(std::floor(to.z / 30.0f))});
-      float score = open + (fresh ? 45.0f : 0.0f) + float((salt >> (k * 3)) % 8);
+      auto fresh = [&](const Vec3& at) {
+        return !mVisited.count({int(std::floor(at.x / 30.0f)), int(std::floor(at.z / 30.0f))});
+      };
+      // New blocks along the way count too, not only where the walk ends.
+      float newBlocks = fresh(to) ? 2.0f : 0.0f;
+      for (float along = 15.0f; along < open - 4.0f; along += 15.0f) newBlocks += fresh(p + d * along) ? 1.0f : 0.0f;
+      float score = open + 22.0f * newBlocks + float((salt >> (k * 3)) % 8);
       if (glm::length(mExploreHeading) > 0.5f && glm::dot(d, mExploreHeading) < -0.5f) score -= 40.0f;
       if (around) {
         // Where the story points: towards it from afar, and round about it once there.
         const Vec3 toward = *around - p;
-        if (glm::length(Vec2(toward.x, toward.z)) > 50.0f) score += 50.0f * glm::dot(d, glm::normalize(Vec3(toward.x, 0.0f, toward.z)));
-        if (Flat(to, *around) > 140.0f) score -= 60.0f;
+        if (glm::length(Vec2(toward.x, toward.z)) > 60.0f)
+          score += 90.0f * glm::dot(d, glm::normalize(Vec3(toward.x, 0.0f, toward.z)));
+        if (Flat(to, *around) > 150.0f) score -= 100.0f;
       }
       if (score > best) {
         best = score;

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "Scripts/Bots/Car.h"
 #include "Scripts/Objects/Items.h"
 
 namespace {
@@ -35,10 +36,21 @@ struct Scene {
     o.GetTransform().SetPosition(at);
     o.AddComponent<cc::BoxCollider>()->size = Vec3(10.0f, 6.0f, 0.5f);
   }
+  // A car standing (parked: it waits where it is put) with a body the sight rays meet.
+  cc::SceneObject& StandingCar(const Vec3& at) {
+    cc::SceneObject& o = world.CreateObject("Car43");
+    o.GetTransform().SetPosition(at);
+    Car* car = o.AddComponent<Car>();
+    car->_Name = "Car43";
+    car->_DefaultState = 3;
+    car->_DontDestory = true;
+    o.AddComponent<cc::BoxCollider>()->size = Vec3(2.0f, 1.4f, 4.0f);
+    return o;
+  }
   // Runs frames for `seconds`, looking before each.
-  void Watch(float seconds) {
-    for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
-      world.Frame(1.0f / 60.0f);
+  void Watch(float seconds, float dt = 1.0f / 60.0f) {
+    for (float t = 0.0f; t < seconds; t += dt) {
+      world.Frame(dt);
       sight.Look(world);
     }
   }
@@ -96,6 +108,59 @@ TEST(BotSightTest, thing_should_beForgottenWhenItsSpotIsSeenEmpty) {
   scene.eye->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
   scene.Watch(1.0f);
   EXPECT_FALSE(scene.Knows());
+}
+
+TEST(BotSightTest, sighting_should_countAfterTheReactionTimeAtEveryFrameTime) {
+  for (const float dt : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 120.0f}) {
+    SCOPED_TRACE(dt);
+    Scene scene;
+    scene.Item({0.0f, 0.3f, 15.0f});
+    scene.Watch(BotSight::kReaction * 0.5f, dt);
+    EXPECT_FALSE(scene.Knows());
+    scene.Watch(BotSight::kReaction + BotSight::kGlance, dt);
+    EXPECT_TRUE(scene.Knows());
+  }
+}
+
+TEST(BotSightTest, thing_should_leaveTheViewSoonAfterAWallHidesIt) {
+  Scene scene;
+  scene.Item({0.0f, 0.3f, 20.0f});
+  scene.Watch(0.5f);
+  const BotSight::Thing* seen = scene.sight.Nearest(BotSight::Kind::Item, Vec3(0.0f));
+  ASSERT_TRUE(seen && seen->inView);
+  // Whether it is hidden is looked at again within a glance.
+  scene.Wall({0.0f, 1.0f, 10.0f});
+  scene.Watch(BotSight::kGlance + 0.05f);
+  seen = scene.sight.Nearest(BotSight::Kind::Item, Vec3(0.0f));
+  ASSERT_NE(seen, nullptr);  // remembered, not in view
+  EXPECT_FALSE(seen->inView);
+}
+
+// A car halted in traffic looks parked for a moment; one seen driving, or standing somewhere else
+// than where it was first seen, is not taken for a parked one.
+TEST(BotSightTest, car_should_countAsMovedOnceSeenOnTheMove) {
+  struct MoveCase {
+    const char* name;
+    float metres;  // driven off along the view after being seen standing, in 2 s
+    bool moved;
+  };
+  const MoveCase cases[] = {
+      {"stays parked", 0.0f, false}, {"pushed a little", 1.0f, false}, {"drives off", 12.0f, true}};
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    cc::SceneObject& car = scene.StandingCar({0.0f, 0.0f, 20.0f});
+    scene.Watch(1.0f);
+    for (int i = 0; i < 120; ++i) {
+      car.GetTransform().SetPosition({0.0f, 0.0f, 20.0f + c.metres * float(i + 1) / 120.0f});
+      scene.Watch(1.0f / 60.0f);
+    }
+    scene.Watch(1.0f);  // standing again
+    const BotSight::Thing* seen = scene.sight.Nearest(BotSight::Kind::Car, Vec3(0.0f));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->moved, c.moved);
+    EXPECT_LT(glm::length(seen->velocity), 0.5f);
+  }
 }
 
 }  // namespace
