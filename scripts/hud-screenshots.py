@@ -57,7 +57,9 @@ class Game:
         items = self.find("type=Items")
         best = min(items, key=lambda o: sum((a - b) ** 2 for a, b in zip(o["position"], spawn)))
         for _ in range(5):
-            self.cmd("tap %d" % best["id"])
+            # Held for no frames: the tap's default hold counts frames of the fixed frame time, and
+            # slow windowed frames at the full look would stretch it past the 0.3 s a pick allows.
+            self.cmd("tap %d 0" % best["id"])
             self.cmd("wait 0.3")
             if self.cmd("global ObjectsGL._BackPack").get("value"):
                 break
