@@ -8,6 +8,8 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/CanvasCarControll.h"
@@ -29,6 +31,23 @@ CC_REGISTER_COMPONENT(HandCarDoor, cc::Component) {
 
 void HandCarDoor::Start() {
   if (SceneObject* canvas = ObjectsGL::_Canvas.Get()) GetTransform().SetParent(&canvas->GetTransform(), false);
+}
+
+void HandCarDoor::Update() {
+  // A locked car's door is greyed, its glyph faded: a tap on it does nothing, and the icon says so
+  // before the player tries. It brightens when the car is unlocked (a mission car handed over).
+  const Car* car = _Car.Get();
+  const bool locked = car && car->_Lock;
+  if (auto* button = GetComponent<ui::Button>()) button->interactable = !locked;
+  for (Transform* child : GetTransform().Children()) {
+    auto* glyph = child->Object().GetComponent<ui::Image>();
+    if (!glyph) continue;
+    if (!mHaveGlyphAlpha) {
+      mGlyphAlpha = glyph->color.a;
+      mHaveGlyphAlpha = true;
+    }
+    glyph->color.a = locked ? mGlyphAlpha * kLockedGlyphAlpha : mGlyphAlpha;
+  }
 }
 
 void HandCarDoor::_Click() {

@@ -27,9 +27,14 @@ class HandCarDoor : public cc::Component {
   cc::Ref<CanvasCarControll> _CanvasCarControllComponent;     // their component
   cc::Ref<cc::CharacterController> _CharacterControllerCar;   // the mover added to the car on entry
   cc::Ref<cc::Rigidbody> _Rigidbody;                          // the kinematic body added to the car on entry
+  static constexpr float kLockedGlyphAlpha = 0.35f;           // share of the glyph's alpha while the car is locked
+  float mGlyphAlpha = 1.0f;                                   // the glyph's own alpha, taken at the first update
+  bool mHaveGlyphAlpha = false;
 
  public:
   void Start() override;
+  /// Greys the icon while its car is locked (the button not interactable, the glyph faded).
+  void Update() override;
   /// The icon's button: gets in, or out while driving. Ignored for a locked car and while the
   /// player is dead; an icon whose car is gone removes itself.
   void _Click();

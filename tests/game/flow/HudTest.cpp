@@ -4,10 +4,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Resources.h"
-#include "Scripts/FPSController/FPS.h"
-#include "Scripts/Game/Message.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/KeyBindings.h"
+#include "engine/ui/RectTransform.h"
+#include "Scripts/FPSController/FPS.h"
+#include "Scripts/Game/Message.h"
 
 namespace flow_test {
 namespace {
@@ -76,6 +77,41 @@ TEST_P(MessageTemplateTest, closeButton_should_removeThePopupAtOnce) {
   EXPECT_FALSE(popup->ActiveSelf());
   Step();
   EXPECT_FALSE(ref);
+}
+
+// The phone tapped while its briefing is still up, or a refused action pressed again: the popup
+// that shows those words stays longer instead of a copy stacking under it; other words stack.
+TEST_P(MessageTemplateTest, sameTextAgain_should_keepOnePopupUpLongerAndOtherTextsStack) {
+  cc::SceneObject* first = ShowMessage(GetParam(), "go north");
+  const cc::ObjectRef firstRef(first);
+  Step();
+  const float lifetime = first->GetComponent<Message>()->_TimeLeft;
+  Wait(lifetime - 1.0);
+  cc::SceneObject* again = ShowMessage(GetParam(), "go north");
+  const cc::ObjectRef againRef(again);
+  Step();
+  EXPECT_FALSE(againRef) << "no second copy";
+  EXPECT_GT(first->GetComponent<Message>()->_TimeLeft, lifetime - 0.5f) << "the first one got the new one's time";
+  Wait(2.0);
+  EXPECT_TRUE(firstRef) << "still up past its own time";
+  // Other words, and the other kind of popup, stack below as before.
+  cc::SceneObject* other = ShowMessage(GetParam(), "something else");
+  Step();  // each popup reads the text at its start
+  const char* otherKind = std::string(GetParam()) == "UI/Message" ? "UI/MessagePhone" : "UI/Message";
+  cc::SceneObject* sameWordsOtherKind = ShowMessage(otherKind, "go north");
+  Step();
+  ASSERT_TRUE(cc::ObjectRef(other));
+  ASSERT_TRUE(cc::ObjectRef(sameWordsOtherKind));
+  EXPECT_LT(other->GetComponent<cc::ui::RectTransform>()->anchoredPosition.y,
+            first->GetComponent<cc::ui::RectTransform>()->anchoredPosition.y)
+      << "below the first";
+  // Once the first is gone, the same words show again.
+  first->GetComponent<Message>()->_Close();
+  Step();
+  cc::SceneObject* later = ShowMessage(GetParam(), "go north");
+  Step();
+  EXPECT_TRUE(cc::ObjectRef(later));
+  EXPECT_EQ(PopupText(later), "go north");
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, MessageTemplateTest, ::testing::Values("UI/Message", "UI/MessagePhone"),

@@ -88,7 +88,8 @@ TEST_F(WalkThroughTest, freshSave_should_leadThroughTheStagesByPhoneMessagesArro
   ExpectPoint(ArrowPoint(), 11.87822f, 0.300065f, 11.31f);
   app.Must("click PhoneIco");
   app.Must("step 1");
-  EXPECT_EQ(app.Count("name=MessagePhone"), 2) << "the phone repeats the briefing";
+  EXPECT_EQ(app.Count("name=MessagePhone"), 1) << "the phone repeats the briefing that is still up: no copy below it";
+  EXPECT_TRUE(app.Shows(English(0)));
 
   // The marker: stage 1 at once with a plain popup, the phone's cue 10 s later.
   PutPlayerAt(11.87822f, 0.35f, 11.31f);

@@ -7,6 +7,8 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/platform/KeyBindings.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 
 namespace traffic_test {
 namespace {
@@ -161,6 +163,27 @@ TEST_F(DrivingTest, lockedCar_should_refuseTheDoorBothWays) {
   Door()->_Click();
   EXPECT_EQ(Door()->_State, 1);
   EXPECT_EQ(player->Parent(), &car->Object());
+}
+
+// The door of a locked car (every car of the traffic) looks unavailable before it is tapped:
+// the button greyed and not taking taps, the glyph faded; unlocked, it is bright again.
+TEST_F(DrivingTest, lockedCar_should_showItsDoorIconGreyedUntilUnlocked) {
+  cc::ui::Button* button = Door()->GetComponent<cc::ui::Button>();
+  ASSERT_NE(button, nullptr);
+  cc::ui::Image* glyph = nullptr;
+  for (cc::Transform* child : Door()->GetTransform().Children())
+    if (auto* image = child->Object().GetComponent<cc::ui::Image>()) glyph = image;
+  ASSERT_NE(glyph, nullptr) << "the door glyph, a child image";
+  const float bright = glyph->color.a;
+  EXPECT_TRUE(button->interactable) << "an unlocked car's door";
+  car->_Lock = true;
+  Step();
+  EXPECT_FALSE(button->interactable);
+  EXPECT_LT(glyph->color.a, 0.5f * bright);
+  car->_Lock = false;
+  Step();
+  EXPECT_TRUE(button->interactable);
+  EXPECT_FLOAT_EQ(glyph->color.a, bright);
 }
 
 TEST_F(DrivingTest, tapWhileDead_should_beIgnored) {
