@@ -504,6 +504,7 @@ void RenderSystem::SetQuality(RenderQuality quality, bool save) {
   mWarmup.reset();
   mWarmupFramePending = false;
   if (save) {
+    Prefs::Batch together;  // both keys in one commit
     Prefs::Instance().SetInt(RenderQuality::kLevelKey, mQuality.level);
     Prefs::Instance().SetInt(RenderQuality::kScaleKey, mQuality.scalePercent);
   }
