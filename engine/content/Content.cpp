@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/FastJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -145,12 +146,17 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
     if (const size_t deep = NestingPastLimit(text); deep != std::string::npos) {
       problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);
     } else {
-      try {
-        result = Json::parse(text, nullptr, true, true);
-      } catch (const Json::parse_error& e) {
-        problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
-      } catch (const Json::exception& e) {
-        problem = "malformed JSON: " + Reason(e.what());
+      // The quick reader takes every well-formed file; the general parser says what is wrong
+      // with the others.
+      result = ParseJsonQuickly(text);
+      if (!result) {
+        try {
+          result = Json::parse(text, nullptr, true, true);
+        } catch (const Json::parse_error& e) {
+          problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
+        } catch (const Json::exception& e) {
+          problem = "malformed JSON: " + Reason(e.what());
+        }
       }
     }
     if (!problem.empty()) {
