@@ -26,8 +26,10 @@ std::string& RootStorage() {
 }
 
 std::unordered_map<std::string, std::optional<Json>>& FileCache() {
-  static std::unordered_map<std::string, std::optional<Json>> cache;
-  return cache;
+  // Never destroyed: freeing every parsed file one node at a time at exit costs millions of
+  // instructions for memory the process gives back anyway.
+  static auto* cache = new std::unordered_map<std::string, std::optional<Json>>();
+  return *cache;
 }
 
 int& CacheGeneration() {
@@ -143,20 +145,18 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
     ss << in.rdbuf();
     const std::string text = ss.str();
     std::string problem;
-    if (const size_t deep = NestingPastLimit(text); deep != std::string::npos) {
+    // The quick reader takes every well-formed file nesting at most as deep as allowed; the
+    // nesting check and the general parser say what is wrong with the others.
+    result = ParseJsonQuickly(text, kMaxJsonNesting);
+    if (const size_t deep = result ? std::string::npos : NestingPastLimit(text); deep != std::string::npos) {
       problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);
-    } else {
-      // The quick reader takes every well-formed file; the general parser says what is wrong
-      // with the others.
-      result = ParseJsonQuickly(text);
-      if (!result) {
-        try {
-          result = Json::parse(text, nullptr, true, true);
-        } catch (const Json::parse_error& e) {
-          problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
-        } catch (const Json::exception& e) {
-          problem = "malformed JSON: " + Reason(e.what());
-        }
+    } else if (!result) {
+      try {
+        result = Json::parse(text, nullptr, true, true);
+      } catch (const Json::parse_error& e) {
+        problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
+      } catch (const Json::exception& e) {
+        problem = "malformed JSON: " + Reason(e.what());
       }
     }
     if (!problem.empty()) {

@@ -12,7 +12,7 @@ using Json = nlohmann::json;
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : mAt(text.data()), mEnd(text.data() + text.size()) {}
+  Reader(std::string_view text, int maxNesting) : mAt(text.data()), mEnd(text.data() + text.size()), mRoom(maxNesting) {}
 
   bool Document(Json& out) {
     if (!Skip() || !Value(out)) return false;
@@ -29,6 +29,9 @@ class Reader {
       if (mAt[1] == '/') {
         mAt += 2;
         while (mAt < mEnd && *mAt != '\n' && *mAt != '\r') ++mAt;
+        // A line ended by a lone carriage return is left to the general reading (the nesting
+        // check of the content reads such a comment up to the next line feed).
+        if (mAt < mEnd && *mAt == '\r' && (mEnd - mAt < 2 || mAt[1] != '\n')) return false;
       } else if (mAt[1] == '*') {
         mAt += 2;
         for (;;) {
@@ -52,8 +55,14 @@ class Reader {
   bool Value(Json& out) {
     if (mAt == mEnd) return false;
     switch (*mAt) {
-      case '{': return Object(out);
-      case '[': return Array(out);
+      case '{':
+      case '[': {
+        if (mRoom == 0) return false;
+        --mRoom;
+        const bool ok = *mAt == '{' ? Object(out) : Array(out);
+        ++mRoom;
+        return ok;
+      }
       case '"': {
         std::string s;
         if (!String(s)) return false;
@@ -288,13 +297,14 @@ class Reader {
 
   const char* mAt;
   const char* mEnd;
+  int mRoom;  // how many more arrays and objects may open inside the current one
 };
 
 }  // namespace
 
-std::optional<nlohmann::json> ParseJsonQuickly(std::string_view text) {
+std::optional<nlohmann::json> ParseJsonQuickly(std::string_view text, int maxNesting) {
   Json out;
-  if (!Reader(text).Document(out)) return std::nullopt;
+  if (!Reader(text, maxNesting).Document(out)) return std::nullopt;
   return out;
 }
 

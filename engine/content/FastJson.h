@@ -15,7 +15,8 @@
 
 namespace cc {
 
-/// The value of `text`, or nullopt when the quick reader gives up (see above).
-std::optional<nlohmann::json> ParseJsonQuickly(std::string_view text);
+/// The value of `text`, or nullopt when the quick reader gives up (see above), also when arrays and
+/// objects nest more than `maxNesting` deep (the outermost counts 1).
+std::optional<nlohmann::json> ParseJsonQuickly(std::string_view text, int maxNesting = 1000);
 
 }  // namespace cc

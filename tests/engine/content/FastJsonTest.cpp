@@ -41,7 +41,7 @@ TEST(FastJson, wellFormedText_should_giveTheGeneralParsersValues) {
       R"({"a": 1, "a": "second wins", "b": [true, false, null]})",
       R"(["\"\\\/\b\f\n\r\t", "\u0041\u00e9\u4e2d", "\ud83d\ude00", "caf\u00E9"])",
       "[\"plain UTF-8: caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\"]",
-      "// a comment first\n{ /* inside */ \"k\" /* before the colon */ : 1 // to the end\r, \"l\": 2 }\n",
+      "// a comment first\n{ /* inside */ \"k\" /* before the colon */ : 1 // to the end\r\n, \"l\": 2 }\n",
       "  \t\r\n[ 1 , [ 2 , [ 3 ] ] ]  \n",
       R"("just a string")",
       "42",
@@ -84,6 +84,17 @@ TEST(FastJson, malformedText_should_beLeftToTheGeneralParser) {
     EXPECT_FALSE(General(text).has_value()) << "the case is not malformed: " << text;
     EXPECT_FALSE(ParseJsonQuickly(text).has_value()) << text;
   }
+}
+
+// Arrays and objects nest as deep as allowed and no deeper; a comment ended by a lone carriage
+// return is left to the general reading (where the content's nesting check reads it as the rest
+// of the line up to the next line feed).
+TEST(FastJson, nestingPastTheLimitAndLoneCarriageReturns_should_beLeftToTheGeneralParser) {
+  EXPECT_TRUE(ParseJsonQuickly("[[{\"a\": []}]]", 4).has_value());
+  EXPECT_FALSE(ParseJsonQuickly("[[{\"a\": []}]]", 3).has_value());
+  EXPECT_FALSE(ParseJsonQuickly("[[[[1]]]]", 3).has_value());
+  EXPECT_TRUE(ParseJsonQuickly("[1, // note\r\n2]").has_value());
+  EXPECT_FALSE(ParseJsonQuickly("[1, // note\r2]").has_value());
 }
 
 // Every file the game ships is read by the quick reader, and to the same values.
