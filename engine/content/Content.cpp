@@ -141,9 +141,16 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
   } else if (!in) {
     errors.push_back(shown + ": no such content file");
   } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    // Read in one call (a stream copy goes through the stream buffer piece by piece).
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+      text.resize(size_t(size));
+      in.read(text.data(), size);
+      text.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+    }
     std::string problem;
     // The quick reader takes every well-formed file nesting at most as deep as allowed; the
     // nesting check and the general parser say what is wrong with the others.
