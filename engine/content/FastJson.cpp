@@ -12,7 +12,8 @@ using Json = nlohmann::json;
 
 class Reader {
  public:
-  Reader(std::string_view text, int maxNesting) : mAt(text.data()), mEnd(text.data() + text.size()), mRoom(maxNesting) {}
+  Reader(std::string_view text, int maxNesting)
+      : mAt(text.data()), mEnd(text.data() + text.size()), mRoom(maxNesting) {}
 
   bool Document(Json& out) {
     if (!Skip() || !Value(out)) return false;

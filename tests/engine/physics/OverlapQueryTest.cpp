@@ -47,7 +47,8 @@ TEST_F(OverlapQueryTest, neighbourOfEachShape_should_countExactlyWhenItReachesIn
   const ShapeCase shapes[] = {
       {"box", 0.5f, [](SceneObject& o) { o.AddComponent<BoxCollider>()->size = Vec3(1.0f); }},
       {"sphere", 0.4f, [](SceneObject& o) { o.AddComponent<SphereCollider>()->radius = 0.4f; }},
-      {"capsule", 0.3f, [](SceneObject& o) {
+      {"capsule", 0.3f,
+       [](SceneObject& o) {
          auto* c = o.AddComponent<CapsuleCollider>();
          c->radius = 0.3f;
          c->height = 1.6f;
