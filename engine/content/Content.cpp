@@ -25,8 +25,10 @@ std::string& RootStorage() {
 }
 
 std::unordered_map<std::string, std::optional<Json>>& FileCache() {
-  static std::unordered_map<std::string, std::optional<Json>> cache;
-  return cache;
+  // Never destroyed: freeing every parsed file one node at a time at exit costs millions of
+  // instructions for memory the process gives back anyway.
+  static auto* cache = new std::unordered_map<std::string, std::optional<Json>>();
+  return *cache;
 }
 
 int& CacheGeneration() {
@@ -138,9 +140,16 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
   } else if (!in) {
     errors.push_back(shown + ": no such content file");
   } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    // Read in one call (a stream copy goes through the stream buffer piece by piece).
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+      text.resize(size_t(size));
+      in.read(text.data(), size);
+      text.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+    }
     std::string problem;
     if (const size_t deep = NestingPastLimit(text); deep != std::string::npos) {
       problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);

@@ -68,18 +68,18 @@ TypeRegistry& TypeRegistry::Instance() {
 
 void TypeRegistry::Add(TypeInfo info) {
   TypeInfo* stored = nullptr;
-  for (auto& t : mTypes) {
-    if (t->name == info.name) {
-      if (t->componentClass && t->componentClass->id < mByClass.size()) mByClass[t->componentClass->id] = nullptr;
-      *t = std::move(info);
-      stored = t.get();
-      break;
-    }
+  if (auto it = mByName.find(info.name); it != mByName.end()) {
+    TypeInfo* t = it->second;
+    if (t->componentClass && t->componentClass->id < mByClass.size()) mByClass[t->componentClass->id] = nullptr;
+    mByName.erase(it);  // its key views the name being replaced
+    *t = std::move(info);
+    stored = t;
   }
   if (!stored) {
     mTypes.push_back(std::make_unique<TypeInfo>(std::move(info)));
     stored = mTypes.back().get();
   }
+  mByName.emplace(stored->name, stored);
   if (const ComponentClass* k = stored->componentClass) {
     if (k->id >= mByClass.size()) mByClass.resize(k->id + 1, nullptr);
     mByClass[k->id] = stored;
@@ -87,10 +87,8 @@ void TypeRegistry::Add(TypeInfo info) {
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
-  for (const auto& t : mTypes) {
-    if (t->name == name) return t.get();
-  }
-  return nullptr;
+  const auto it = mByName.find(name);
+  return it == mByName.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {

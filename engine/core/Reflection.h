@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,7 @@ class TypeRegistry {
 
  private:
   std::vector<std::unique_ptr<TypeInfo>> mTypes;
+  std::unordered_map<std::string_view, TypeInfo*> mByName;  // keys view each type's own name
   std::vector<const TypeInfo*> mByClass;  // by ComponentClass id
   std::vector<Global> mGlobals;
 };

@@ -258,6 +258,11 @@ void World::OnComponentEnabledChanged(Component& c) {
 void World::RunStartPass() { StartPass(); }
 
 void World::InsertByOrder(std::vector<Component*>& list, Component* c) {
+  // Most components share the default order and start in order: they go at the end.
+  if (list.empty() || list.back()->mOrder <= c->mOrder) {
+    list.push_back(c);
+    return;
+  }
   auto pos = std::upper_bound(list.begin(), list.end(), c->mOrder, [](int o, Component* x) { return o < x->mOrder; });
   list.insert(pos, c);
 }

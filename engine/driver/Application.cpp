@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
@@ -140,7 +141,14 @@ void Application::Frame() {
     mLastFrame = now;
   }
   DriveBot();
-  mWorld->Frame(dt, dt);
+  {
+    // The frames that load a scene and start its components write what they save (the money,
+    // the stage of the story, ...) in one commit, one sync, instead of one each.
+    std::optional<Prefs::Batch> startWrites;
+    if (mWorld->SceneLoadPending() || mWorld->SceneLoadCount() != mStartedLoads) startWrites.emplace();
+    mStartedLoads = mWorld->SceneLoadCount();
+    mWorld->Frame(dt, dt);
+  }
   // Values that could not be saved are tried again every few seconds.
   Prefs::Instance().Update();
   if (mWindowed) {

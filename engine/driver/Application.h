@@ -61,6 +61,7 @@ class Application : public DriverContext {
   bool mBotOn = false;                  // the bot has the controls
   std::string mTemporaryDataDir;        // the fresh save of an --autoplay run without --data-dir
   int mAppliedVSync = -1;
+  int mStartedLoads = 0;  ///< the world's scene loads whose first frame has run
   std::chrono::steady_clock::time_point mLastFrame;
 
   // Windowed runs read driver commands on a thread and run them between frames.

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/content/Content.h"
 #include "engine/core/Reflection.h"
@@ -1283,15 +1285,53 @@ struct TouchQuery : btCollisionWorld::ContactResultCallback {
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b, int,
                            int) override {
     if (cp.getDistance() >= -slop) return 0;
-    const btCollisionObject* other = a->getCollisionObject() == self->object.get() ? b->getCollisionObject() : a->getCollisionObject();
-    if (other->getUserIndex() != kTagCollider) return 0;
-    const auto* s = static_cast<const ColliderState*>(other->getUserPointer());
-    if (!s || !s->collider || &s->collider->Object() == &self->collider->Object() || (self->body && s->body == self->body))
-      return 0;
-    if (std::find(found.begin(), found.end(), s->collider) == found.end()) found.push_back(s->collider);
+    Add(a->getCollisionObject() == self->object.get() ? b->getCollisionObject() : a->getCollisionObject());
     return 0;
   }
+  void Add(const btCollisionObject* other) {
+    if (other->getUserIndex() != kTagCollider) return;
+    const auto* s = static_cast<const ColliderState*>(other->getUserPointer());
+    if (!s || !s->collider || &s->collider->Object() == &self->collider->Object() || (self->body && s->body == self->body))
+      return;
+    if (std::find(found.begin(), found.end(), s->collider) == found.end()) found.push_back(s->collider);
+  }
 };
+
+// The objects whose bounds meet the query's, in the broadphase's order, that the query would test.
+struct Candidates : btBroadphaseAabbCallback {
+  const btCollisionObject* self = nullptr;
+  const TouchQuery* query = nullptr;
+  std::vector<const btCollisionObject*> found;
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o != self && query->needsCollision(const_cast<btBroadphaseProxy*>(proxy))) found.push_back(o);
+    return true;
+  }
+};
+
+// Whether two convex shapes overlap deeper than `slop`, by the distance of their cores (the
+// shapes without their margins, as the contact test's own algorithm sees them): a boolean needs
+// no contact manifold and no penetration depth, which is most of a contact test's cost. Nullopt
+// for pairs the contact test treats otherwise (two spheres have an exact algorithm of their own,
+// a non-convex shape goes part by part), and when the margins are too thin for a touch of the
+// cores to prove a deep enough overlap.
+std::optional<bool> ConvexTouch(const btCollisionObject& a, const btCollisionObject& b, float slop) {
+  const btCollisionShape* sa = a.getCollisionShape();
+  const btCollisionShape* sb = b.getCollisionShape();
+  if (!sa->isConvex() || !sb->isConvex()) return std::nullopt;
+  if (sa->getShapeType() == SPHERE_SHAPE_PROXYTYPE && sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) return std::nullopt;
+  const auto* ca = static_cast<const btConvexShape*>(sa);
+  const auto* cb = static_cast<const btConvexShape*>(sb);
+  const btScalar margins = ca->getMargin() + cb->getMargin();
+  if (margins <= slop) return std::nullopt;
+  btGjkEpaSolver2::sResults r;
+  const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  if (!btGjkEpaSolver2::Distance(ca, a.getWorldTransform(), cb, b.getWorldTransform(), guess, r)) {
+    if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;  // the cores overlap
+    return std::nullopt;                                                  // no answer: ask the contact test
+  }
+  return r.distance - margins < -slop;
+}
 }  // namespace
 
 std::vector<Collider*> PhysicsWorld::OverlapsOf(Collider& collider) {
@@ -1307,7 +1347,21 @@ std::vector<Collider*> PhysicsWorld::OverlapsOf(Collider& collider) {
   q.slop = mSettings.triggerContactSlop;
   q.m_collisionFilterGroup = s->object->getBroadphaseHandle()->m_collisionFilterGroup;
   q.m_collisionFilterMask = s->object->getBroadphaseHandle()->m_collisionFilterMask;
-  m.world.contactTest(s->object.get(), q);
+  // The contact test's own walk (the broadphase's boxes meeting this one's), then a boolean
+  // distance test for convex pairs and the contact test for the rest, in the walk's order.
+  Candidates near;
+  near.self = s->object.get();
+  near.query = &q;
+  btVector3 low, high;
+  s->object->getCollisionShape()->getAabb(s->object->getWorldTransform(), low, high);
+  m.broadphase.aabbTest(low, high, near);
+  for (const btCollisionObject* other : near.found) {
+    if (const std::optional<bool> touch = ConvexTouch(*s->object, *other, q.slop)) {
+      if (*touch) q.Add(other);
+    } else {
+      m.world.contactPairTest(s->object.get(), const_cast<btCollisionObject*>(other), q);
+    }
+  }
   // Both sides static never pair; neither do two solid colliders.
   std::erase_if(q.found, [&](Collider* c) {
     const ColliderState* o = c->mState;

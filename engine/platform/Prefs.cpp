@@ -714,7 +714,9 @@ void Prefs::CheckValues() {
   const bool kept = !mOtherCopy && KeepCopy(copy);
   if (kept) mDamagedCopy = copy;
   if (!mReadOnly && mDelete != nullptr) {
-    for (const std::string& key : bad) Store(key, std::nullopt);
+    std::map<std::string, std::optional<Value>, std::less<>> deletes;
+    for (const std::string& key : bad) deletes.emplace(key, std::nullopt);
+    Store(deletes);
   }
   LogWarning("prefs: " + std::to_string(bad.size()) + " saved value(s) in " + mFile.string() + " failed their check (" +
              names + ") and read as their defaults" +
@@ -752,16 +754,11 @@ bool Prefs::Lookup(std::string_view key, Value& out) const {
   return found;
 }
 
-// One transaction for one key: an UPSERT of the value with its checksum, or a DELETE, and the
-// header page's touch; true when committed (the problem is recorded otherwise).
-bool Prefs::Store(const std::string& key, const std::optional<Value>& value) {
+// One key's row inside the open transaction: an UPSERT of the value with its checksum, or a
+// DELETE; the SQLite result code.
+int Prefs::StoreRow(const std::string& key, const std::optional<Value>& value) {
   sqlite3_stmt* stmt = value ? mUpsert : mDelete;
-  if (stmt == nullptr) return false;
-  int rc = sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    SetProblemFromCode(rc);
-    return false;
-  }
+  if (stmt == nullptr) return SQLITE_MISUSE;
   sqlite3_reset(stmt);
   sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (value) {
@@ -786,10 +783,24 @@ bool Prefs::Store(const std::string& key, const std::optional<Value>& value) {
     }
     sqlite3_bind_int64(stmt, 4, int64_t(ValueSum(key, type, integer, real, text)));
   }
-  rc = sqlite3_step(stmt);
+  const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (rc == SQLITE_DONE) rc = sqlite3_exec(mDb, kTouchSql, nullptr, nullptr, nullptr);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// One transaction for the given keys (each an UPSERT or a DELETE) and the header page's touch, so
+// writes that happen together cost one durable commit; true when committed (the problem is
+// recorded otherwise, and nothing of the transaction is kept).
+bool Prefs::Store(const std::map<std::string, std::optional<Value>, std::less<>>& rows) {
+  if (mUpsert == nullptr || mDelete == nullptr) return false;
+  int rc = sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    SetProblemFromCode(rc);
+    return false;
+  }
+  for (auto it = rows.begin(); rc == SQLITE_OK && it != rows.end(); ++it) rc = StoreRow(it->first, it->second);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(mDb, kTouchSql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
   SetProblemFromCode(rc);
@@ -798,8 +809,20 @@ bool Prefs::Store(const std::string& key, const std::optional<Value>& value) {
 }
 
 void Prefs::Write(std::string_view key, std::optional<Value> value) {
+  // A value the file already holds needs no commit (nor its sync): it is as durable as it gets.
+  // A vanished file is the exception: its values have to be written again.
+  if (value && mPending.find(key) == mPending.end() && !mFile.empty() && StillInPlace()) {
+    Value stored;
+    if (Lookup(key, stored) && stored == *value) return;
+  }
   mPending.insert_or_assign(std::string(key), std::move(value));
-  Flush();
+  if (mBatchDepth == 0) Flush();
+}
+
+Prefs::Batch::Batch(Prefs& prefs) : mPrefs(prefs) { ++mPrefs.mBatchDepth; }
+
+Prefs::Batch::~Batch() {
+  if (--mPrefs.mBatchDepth == 0) mPrefs.Flush();
 }
 
 bool Prefs::Flush() {
@@ -812,13 +835,11 @@ bool Prefs::Flush() {
     ReportWriteFailure(mProblemText);
     return false;
   }
-  for (auto it = mPending.begin(); it != mPending.end();) {
-    if (!Store(it->first, it->second)) {
-      ReportWriteFailure(mDb ? mProblemText : "no store");
-      return false;
-    }
-    it = mPending.erase(it);
+  if (!Store(mPending)) {
+    ReportWriteFailure(mDb ? mProblemText : "no store");
+    return false;
   }
+  mPending.clear();
 #ifdef __EMSCRIPTEN__
   if (!mFile.empty()) CcWebSyncStore();
 #endif

@@ -100,7 +100,9 @@ class Prefs {
   /// As GetInt, for strings.
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
-  /// Stores `value` under `key` (replacing any value of any type), committed before returning.
+  /// Stores `value` under `key` (replacing any value of any type), committed before returning (at
+  /// the end of the enclosing Batch inside one). Setting the value the file already holds writes
+  /// nothing: it is durable as it is.
   void SetInt(std::string_view key, int value);
   /// As SetInt, for floats.
   void SetFloat(std::string_view key, float value);
@@ -142,6 +144,21 @@ class Prefs {
   /// nothing waits any more.
   bool Flush();
 
+  /// A scope whose writes (sets and deletes) reach the file together, in one commit at its end
+  /// (one durable sync instead of one per write), for writes that happen together such as the
+  /// components' starts of one frame. Scopes nest; the outermost one commits. Reads inside see
+  /// the values written; IsDurable() holds for them once the scope has ended.
+  class Batch {
+   public:
+    explicit Batch(Prefs& prefs = Instance());
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Prefs& mPrefs;
+  };
+
   /// The store connection's `PRAGMA synchronous` level (0 off, 1 normal, 2 full, 3 extra), -1 without
   /// a connection. For checks of the durability settings.
   int SynchronousLevel() const;
@@ -175,7 +192,8 @@ class Prefs {
   std::filesystem::path AsideName(const std::filesystem::path& file, const char* why) const;
   bool Lookup(std::string_view key, Value& out) const;
   void Write(std::string_view key, std::optional<Value> value);
-  bool Store(const std::string& key, const std::optional<Value>& value);
+  int StoreRow(const std::string& key, const std::optional<Value>& value);
+  bool Store(const std::map<std::string, std::optional<Value>, std::less<>>& rows);
   void ReportWriteFailure(std::string_view what);
 
   PrefsSettings mSettings;
@@ -200,6 +218,7 @@ class Prefs {
   /// Writes (a value) and deletes (nullopt) that have not reached the file yet, so the session
   /// still sees them; each try writes them all, in key order.
   std::map<std::string, std::optional<Value>, std::less<>> mPending;
+  int mBatchDepth = 0;  ///< open Batch scopes; writes wait for the outermost one to end
 };
 
 }  // namespace cc

@@ -69,17 +69,13 @@ bool Window::Open(const WindowSettings& settings) {
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const int w = std::max(1, settings.width), h = std::max(1, settings.height);
 
-  // Prefer 4x multisampling for smooth edges; fall back to none where it is not offered.
-  for (int samples : {4, 0}) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    mWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!mWindow) continue;
-    mContext = SDL_GL_CreateContext(mWindow);
-    if (mContext) break;
-    SDL_DestroyWindow(mWindow);
-    mWindow = nullptr;
-  }
+  // No multisampling in the window itself: the renderer smooths the world view in a target of its
+  // own at the levels that want it, so the levels drawn at a lower scale and the HUD do not hold
+  // 4 samples of every window pixel (30 MB at 1280 × 720 with a software driver).
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  mWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (mWindow) mContext = SDL_GL_CreateContext(mWindow);
   if (!mWindow || !mContext) {
     LogError(std::string("Window: could not create an OpenGL 3.3 core window (") + SDL_GetError() + ")");
     Close();

@@ -181,6 +181,11 @@ struct RenderSystem::Gpu {
   // The world view below 100% render scale: colour texture and depth, upscaled to the window.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneWidth = 0, sceneHeight = 0;
+  // The world view at 100%: a 4× multisampled target resolved into the window. The window has no
+  // multisampling of its own, so the levels below 100% (and the HUD) pay nothing for it.
+  GLuint smoothFbo = 0, smoothColor = 0, smoothDepth = 0;
+  int smoothWidth = 0, smoothHeight = 0;
+  bool smoothFailed = false;  // the driver cannot make it: the view is drawn into the window
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint labelVao = 0, labelVbo = 0;
   GLuint whiteTex = 0;
@@ -217,6 +222,9 @@ struct RenderSystem::Gpu {
   // 2048² shadow map is 16 MB, held in system memory by a software driver).
   void ReleaseShadowMap();
   void ReleaseSceneTarget();
+  // True when the multisampled target of the full-scale view is ready at this size.
+  bool EnsureSmoothTarget(int width, int height);
+  void ReleaseSmoothTarget();
   // The GL texture for an image id (0 or unknown: white) and whether it is an alpha mask.
   GLuint TextureFor(uint32_t id, bool& alphaMask);
 };
@@ -382,6 +390,51 @@ void RenderSystem::Gpu::ReleaseSceneTarget() {
   state.Invalidate();
 }
 
+void RenderSystem::Gpu::ReleaseSmoothTarget() {
+  if (!smoothFbo) return;
+  glDeleteFramebuffers(1, &smoothFbo);
+  glDeleteRenderbuffers(1, &smoothColor);
+  glDeleteRenderbuffers(1, &smoothDepth);
+  smoothFbo = smoothColor = smoothDepth = 0;
+  smoothWidth = smoothHeight = 0;
+  state.Invalidate();
+}
+
+bool RenderSystem::Gpu::EnsureSmoothTarget(int width, int height) {
+  if (smoothFailed) return false;
+  if (smoothFbo && smoothWidth == width && smoothHeight == height) return true;
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  const GLsizei samples = std::min<GLsizei>(4, maxSamples);
+  if (samples < 2) {
+    smoothFailed = true;
+    return false;
+  }
+  if (!smoothFbo) {
+    glGenFramebuffers(1, &smoothFbo);
+    glGenRenderbuffers(1, &smoothColor);
+    glGenRenderbuffers(1, &smoothDepth);
+  }
+  smoothWidth = width;
+  smoothHeight = height;
+  glBindRenderbuffer(GL_RENDERBUFFER, smoothColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, smoothDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, smoothColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, smoothDepth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state.Invalidate();
+  if (!complete) {
+    LogWarning("render: no multisampled target for the world view; it is drawn without smoothing");
+    ReleaseSmoothTarget();
+    smoothFailed = true;
+  }
+  return complete;
+}
+
 void RenderSystem::Gpu::EnsureSceneTarget(int width, int height) {
   if (sceneFbo && sceneWidth == width && sceneHeight == height) return;
   if (!sceneFbo) {
@@ -459,6 +512,7 @@ void RenderSystem::Gpu::Release() {
     glDeleteTextures(1, &sceneColor);
     glDeleteRenderbuffers(1, &sceneDepth);
   }
+  ReleaseSmoothTarget();
   for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
   textures.clear();
   context = nullptr;
@@ -504,6 +558,7 @@ void RenderSystem::SetQuality(RenderQuality quality, bool save) {
   mWarmup.reset();
   mWarmupFramePending = false;
   if (save) {
+    Prefs::Batch together;  // both keys in one commit
     Prefs::Instance().SetInt(RenderQuality::kLevelKey, mQuality.level);
     Prefs::Instance().SetInt(RenderQuality::kScaleKey, mQuality.scalePercent);
   }
@@ -838,6 +893,8 @@ void RenderSystem::OnRender(World& world) {
   mStats.renderHeight = viewH;
   if (scaled) g.EnsureSceneTarget(viewW, viewH);
   else g.ReleaseSceneTarget();
+  const bool smooth = camera && !scaled && g.EnsureSmoothTarget(width, height);
+  if (!smooth) g.ReleaseSmoothTarget();
 
   GlState& st = g.state;
   st.BindFramebuffer(0);
@@ -855,14 +912,22 @@ void RenderSystem::OnRender(World& world) {
     Gather(world, v);
     if (v.shadows) ShadowPass(v);
     else g.ReleaseShadowMap();
-    st.BindFramebuffer(scaled ? g.sceneFbo : 0);
+    st.BindFramebuffer(scaled ? g.sceneFbo : smooth ? g.smoothFbo : 0);
     st.Viewport(viewW, viewH);
-    if (scaled) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (scaled || smooth) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (rs.drawSky) SkyPass(v, rs);
     ShapePass(v, rs);
     DrawLabels(world, v.viewProj, v.camRight, v.camUp);
     SpritesPass(world, *camera, v, rs);
     if (scaled) UpscalePass(width, height);
+    if (smooth) {
+      // Resolve the samples into the window.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.smoothFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      st.Invalidate();
+    }
   }
 
   // UI on top, in window pixels.

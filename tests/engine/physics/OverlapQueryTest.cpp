@@ -35,6 +35,47 @@ TEST_F(OverlapQueryTest, triggerMovedBetweenSteps_should_seeWhatTouchesItAtTheNe
   EXPECT_EQ(Names(cc::Physics::OverlapsOf(*sensor.GetComponent<BoxCollider>())), (std::vector<std::string>{"Far"}));
 }
 
+// Convex pairs are answered by the distance of the shapes rather than a full contact test: the
+// sensor (a 2 m box) moved to reach 1 cm into a neighbour of each shape finds it, moved to stop
+// 1 cm short does not, coming from each side.
+TEST_F(OverlapQueryTest, neighbourOfEachShape_should_countExactlyWhenItReachesInside) {
+  struct ShapeCase {
+    const char* name;
+    float reach;  // how far the neighbour reaches from its centre towards the sensor
+    void (*make)(SceneObject&);
+  };
+  const ShapeCase shapes[] = {
+      {"box", 0.5f, [](SceneObject& o) { o.AddComponent<BoxCollider>()->size = Vec3(1.0f); }},
+      {"sphere", 0.4f, [](SceneObject& o) { o.AddComponent<SphereCollider>()->radius = 0.4f; }},
+      {"capsule", 0.3f,
+       [](SceneObject& o) {
+         auto* c = o.AddComponent<CapsuleCollider>();
+         c->radius = 0.3f;
+         c->height = 1.6f;
+       }},
+  };
+  SceneObject& sensor = MakeBox("Sensor", Vec3(-50, 0, 0), Vec3(2.0f), true);
+  int placed = 0;
+  for (const ShapeCase& shape : shapes) {
+    for (const Vec3 axis : {Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(-1, 0, 0)}) {
+      for (const float gap : {-0.01f, 0.01f}) {
+        SCOPED_TRACE(std::string(shape.name) + (gap < 0 ? " inside" : " outside") + " along " +
+                     std::to_string(int(axis.x)) + "," + std::to_string(int(axis.z)));
+        SceneObject& other = world.CreateObject(std::string("Other") + std::to_string(placed++));
+        shape.make(other);
+        world.RunStartPass();
+        Step();
+        sensor.GetTransform().SetPosition(-axis * (1.0f + shape.reach + gap));
+        const std::vector<Collider*> found = Physics().OverlapsOf(*sensor.GetComponent<BoxCollider>());
+        EXPECT_EQ(found.size(), gap < 0 ? 1u : 0u);
+        world.Destroy(&other);
+        sensor.GetTransform().SetPosition(Vec3(-50, 0, 0));
+        Step();
+      }
+    }
+  }
+}
+
 TEST_F(OverlapQueryTest, solidOrDisabledCollider_should_reportNoSolidNeighbours) {
   SceneObject& a = MakeBox("A", Vec3(0, 0, 0), Vec3(1.0f));
   MakeBox("B", Vec3(0.5f, 0, 0), Vec3(1.0f));

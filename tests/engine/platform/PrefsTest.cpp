@@ -144,6 +144,54 @@ TEST_F(PrefsFile, reopenedStore_should_keepDeletesAndUseWriteAheadLog) {
   EXPECT_EQ(mode, "wal");
 }
 
+// Each commit appends its pages to the write-ahead log, so the log's growth counts the commits
+// (and their syncs): setting the value the file holds commits nothing, and a batch of writes
+// commits once, as much as a single write does, durable when the batch ends.
+TEST_F(PrefsFile, unchangedValues_should_commitNothingAndABatchOnce) {
+  const std::filesystem::path wal = mFile.string() + "-wal";
+  Prefs prefs(mFile);
+  prefs.SetInt("_Money", 100);
+  const auto logSize = [&] { return std::filesystem::file_size(wal); };
+  const auto afterFirst = logSize();
+  prefs.SetInt("_Money", 100);
+  prefs.SetString("_BackPack", "");
+  const auto afterBlank = logSize();
+  prefs.SetString("_BackPack", "");
+  prefs.SetInt("_Money", 100);
+  EXPECT_EQ(logSize(), afterBlank) << "unchanged values were committed again";
+  EXPECT_TRUE(prefs.IsDurable("_Money"));
+  const auto oneCommit = afterBlank - afterFirst;
+  ASSERT_GT(oneCommit, 0u);
+
+  {
+    Prefs::Batch together(prefs);
+    prefs.SetInt("_Money", 250);
+    prefs.SetInt("_TaskID", 3);
+    {
+      Prefs::Batch inner(prefs);
+      prefs.SetFloat("Sensitivity", 2.5f);
+      prefs.Delete("_BackPack");
+    }
+    EXPECT_EQ(prefs.GetInt("_Money"), 250);  // the session sees its writes at once
+    EXPECT_FALSE(prefs.IsDurable("_TaskID"));
+    EXPECT_FALSE(prefs.IsDurable("Sensitivity")) << "an inner batch must not commit";
+    EXPECT_EQ(logSize(), afterBlank);
+  }
+  EXPECT_EQ(logSize(), afterBlank + oneCommit) << "a batch must commit once";
+  for (const char* key : {"_Money", "_TaskID", "Sensitivity", "_BackPack"}) EXPECT_TRUE(prefs.IsDurable(key)) << key;
+  prefs.Close();
+
+  Prefs reopened(mFile);
+  EXPECT_EQ(reopened.GetInt("_Money"), 250);
+  EXPECT_EQ(reopened.GetInt("_TaskID"), 3);
+  EXPECT_FLOAT_EQ(reopened.GetFloat("Sensitivity"), 2.5f);
+  EXPECT_FALSE(reopened.Has("_BackPack"));
+  // A value changed back to what the file held before the session is written like any change.
+  reopened.SetInt("_Money", 100);
+  reopened.Close();
+  EXPECT_EQ(Prefs(mFile).GetInt("_Money"), 100);
+}
+
 // A damaged file is kept aside byte for byte and a fresh, working store takes its place.
 struct DamageCase {
   const char* name;
