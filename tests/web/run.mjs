@@ -198,9 +198,10 @@ async function phone(width, height, { refuseStorage = false, scale = 1 } = {}) {
     return null;
   };
   const tap = (fx, fy) => page.touchscreen.tap(Math.round(fx * width), Math.round(fy * height));
+  const click = (fx, fy) => page.mouse.click(Math.round(fx * width), Math.round(fy * height));
   const pref = (key) => page.evaluate((k) => Module.ccPref(k), key);
   const ready = () => page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun, null, { timeout: 60000 });
-  return { context, page, log, shot, still, tapUntil, tap, pref, ready };
+  return { context, page, log, shot, still, tapUntil, tap, click, pref, ready };
 }
 
 // Fractions of the viewport where the game draws its buttons, per orientation.
@@ -255,10 +256,14 @@ async function touchRun(name, width, height, scale) {
   if (name === "landscape") check(!saveFailSign(hud), `${name}: no save-fail sign while saving works`);
   const panel = await p.tapUntil(...L.gear, hud, `${name}: the settings panel opens`);
   const before = Number(await p.pref("Sensitivity") || "1");
-  await p.tap(...L.sensPlus);
+  // In landscape the mouse presses +: the mouse comes in CSS pixels and must land on the button
+  // drawn in the canvas's own pixels.
+  const mouse = name === "landscape";
+  await (mouse ? p.click(...L.sensPlus) : p.tap(...L.sensPlus));
   await p.page.waitForTimeout(700);
   const after = Number(await p.pref("Sensitivity"));
-  check(Math.abs(after - (before + 0.1)) < 1e-4, `${name}: + raises the stored sensitivity by 0.1`, `${before} -> ${after}`);
+  check(Math.abs(after - (before + 0.1)) < 1e-4, `${name}: + ${mouse ? "clicked" : "tapped"} raises the stored sensitivity by 0.1`,
+        `${before} -> ${after}`);
   await p.tapUntil(...L.resume, panel, `${name}: the settings panel closes`);
   await p.page.waitForTimeout(1000); // the write-back to IndexedDB is asynchronous
   await p.page.reload();
