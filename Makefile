@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 SANITIZERS := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test test-quick check build deps bench package clean web serve-web test-web
+.PHONY: play test test-quick check build deps bench package clean web serve-web test-web bench-web
 
 deps:
 	@scripts/bootstrap.sh
@@ -65,6 +65,13 @@ serve-web:
 # The browser test of the web build (headless chromium, touches only); `make test` ends with it.
 test-web: web
 	scripts/test-web.sh $(WEB_DIR)
+
+# The map frame benchmark built for node beside the native one, run in interleaved rounds: both
+# times and their ratio (scripts/bench-wasm.sh; RUNS, FRAMES, ROUNDS, CASES pass through).
+bench-web: web $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) --target bench_peer -j $(WEB_JOBS)
+	cmake --build $(WEB_DIR) --target bench_peer -j $(WEB_JOBS)
+	scripts/bench-wasm.sh
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 # The web build (emcmake cmake -DCC_WEB=ON): the engine, game and app compiled to WebAssembly
 # against the libraries scripts/build-web-deps.sh built from Debian's sources. Included by the top
-# CMakeLists.txt instead of its desktop package look-ups; tests and benchmarks are not built here.
+# CMakeLists.txt instead of its desktop package look-ups; tests are not built here, and of the
+# benchmarks only the map frame's, for node, on demand.
 
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "CC_WEB needs emscripten's toolchain: configure with `emcmake cmake -DCC_WEB=ON ...`")
@@ -125,6 +126,8 @@ endfunction()
 add_subdirectory(engine)
 add_subdirectory(game)
 add_subdirectory(app)
+# Only the map frame benchmark, for node, built on demand (make bench-web); see bench/CMakeLists.txt.
+add_subdirectory(bench)
 
 # emscripten's JavaScript passes (acorn) are Debian's node modules, which a node from elsewhere does
 # not look for by itself.
@@ -154,10 +157,11 @@ target_link_options(closedcity PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
   "SHELL:--preload-file ${CC_CONTENT_DIR}@/content"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts")
 set_target_properties(closedcity PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-set_property(TARGET closedcity APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
+set_property(TARGET closedcity APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" "${CMAKE_SOURCE_DIR}/web/library.js")
 # index.html, the manifest, the home-screen icons and the service worker (whose cache is named after
 # the built files) beside them, after each link (the icons are drawn only when missing or older
 # than their drawing code).

@@ -57,6 +57,16 @@ struct AlLibrary {
 AlLibrary gAl;
 
 bool OpenAlLibrary() {
+#ifdef __EMSCRIPTEN__
+  // The web build links emscripten's own OpenAL (Web Audio): there is no library to open.
+  static const bool loaded = [] {
+#define X(name) gAl.name = &::name;
+    CC_AL_FUNCTIONS
+#undef X
+    return true;
+  }();
+  return loaded;
+#else
   static const bool loaded = [] {
     void* so = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!so) return false;
@@ -71,6 +81,7 @@ bool OpenAlLibrary() {
     return all;
   }();
   return loaded;
+#endif
 }
 float gGroupVolume[2] = {1.0f, 1.0f};
 

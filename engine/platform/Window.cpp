@@ -24,6 +24,26 @@ namespace cc {
 namespace {
 Window* gInstance = nullptr;
 
+#ifdef __EMSCRIPTEN__
+// The canvas draws at the page's pixel ratio (SDL_WINDOW_ALLOW_HIGHDPI; web/library.js caps the
+// ratio), so the drawable is larger than the canvas's CSS size, in which SDL reports the mouse.
+// Mouse positions are scaled to drawable pixels, where the UI lays out and hit-tests; fingers come
+// as fractions of the canvas and need nothing. Relative motion stays in CSS pixels, so mouse look
+// turns as far per hand movement at any ratio.
+void MouseToDrawablePixels(SDL_Window* window, int drawableWidth, int drawableHeight, SDL_Event& e) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w <= 0 || h <= 0 || (w == drawableWidth && h == drawableHeight)) return;
+  const double sx = double(drawableWidth) / double(w), sy = double(drawableHeight) / double(h);
+  auto scale = [&](Sint32& x, Sint32& y) {
+    x = Sint32(double(x) * sx);
+    y = Sint32(double(y) * sy);
+  };
+  if (e.type == SDL_MOUSEMOTION) scale(e.motion.x, e.motion.y);
+  else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) scale(e.button.x, e.button.y);
+}
+#endif
+
 double NowSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -67,6 +87,11 @@ bool Window::Open(const WindowSettings& settings) {
   Uint32 flags = SDL_WINDOW_OPENGL | (settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifdef __EMSCRIPTEN__
+  // Sharp on phones: the canvas's backing store is its CSS size times the page's pixel ratio,
+  // capped (web/library.js) so a phone's fill rate stays sane; the render scale applies on top.
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   const int w = std::max(1, settings.width), h = std::max(1, settings.height);
 
   // No multisampling in the window itself: the renderer smooths the world view in a target of its
@@ -138,6 +163,9 @@ bool Window::PollEvents() {
       default:
         break;
     }
+#ifdef __EMSCRIPTEN__
+    MouseToDrawablePixels(mWindow, mWidth, mHeight, e);
+#endif
     for (const Listener& l : mListeners) l.fn(e);
   }
   // Some window managers (and none at all) change the size without an event: read it every frame.

@@ -1,8 +1,9 @@
 // Browser test of the web build (build/web, or the folder given as the first argument): Debian's
 // chromium, driven by playwright-core, plays the page as a phone would, with touches only.
 //
-//   portrait phone 390x844 and landscape phone 844x390, each in a fresh profile:
-//     consent -> menu -> story -> the map, each screen reached by a tap; the HUD is drawn;
+//   portrait phone 390x844 at device pixel ratio 3 and landscape phone 844x390 at 2, each in a
+//     fresh profile: the canvas draws at the ratio capped at 2 (its backing store is its CSS size
+//     times that); consent -> menu -> story -> the map, each screen reached by a tap; the HUD is drawn;
 //     the settings panel's sensitivity + is tapped; after a reload the store still holds it.
 //   ?autoplay: the bot reaches stage 1 (the console says so), and a reload finds stage 1 saved.
 //   a browser that refuses IndexedDB: the game plays on into the map, which shows the save-fail sign.
@@ -139,8 +140,8 @@ if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 // playwright-core gives every launch a fresh --user-data-dir of its own, and every context a fresh profile.
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args });
 
-async function phone(width, height, { refuseStorage = false } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true });
+async function phone(width, height, { refuseStorage = false, scale = 1 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: true, isMobile: true });
   if (refuseStorage) {
     // As a browser with site data blocked: opening IndexedDB throws.
     await context.addInitScript(() => {
@@ -163,7 +164,8 @@ async function phone(width, height, { refuseStorage = false } = {}) {
   const log = [];
   page.on("console", (m) => log.push(m.text()));
   page.on("pageerror", (e) => log.push("pageerror: " + e));
-  const shot = async (path) => decodePng(await page.screenshot(path ? { path } : {}));
+  // In CSS pixels whatever the ratio, so the checks below read the same layout at any ratio.
+  const shot = async (path) => decodePng(await page.screenshot(path ? { path, scale: "css" } : { scale: "css" }));
   // Waits until the page holds still (two screenshots half a second apart nearly alike).
   const still = async (timeoutMs = 30000) => {
     const end = Date.now() + timeoutMs;
@@ -196,9 +198,10 @@ async function phone(width, height, { refuseStorage = false } = {}) {
     return null;
   };
   const tap = (fx, fy) => page.touchscreen.tap(Math.round(fx * width), Math.round(fy * height));
+  const click = (fx, fy) => page.mouse.click(Math.round(fx * width), Math.round(fy * height));
   const pref = (key) => page.evaluate((k) => Module.ccPref(k), key);
   const ready = () => page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun, null, { timeout: 60000 });
-  return { context, page, log, shot, still, tapUntil, tap, pref, ready };
+  return { context, page, log, shot, still, tapUntil, tap, click, pref, ready };
 }
 
 // Fractions of the viewport where the game draws its buttons, per orientation.
@@ -209,13 +212,26 @@ const LAYOUT = {
                sensPlus: [0.647, 0.331], resume: [0.357, 0.91] },
 };
 
-async function touchRun(name, width, height) {
+// The canvas's backing store against its CSS size: the page's ratio, capped at 2 (web/library.js).
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height, ratio: devicePixelRatio };
+  });
+}
+
+async function touchRun(name, width, height, scale) {
   const L = LAYOUT[name];
-  const p = await phone(width, height);
+  const p = await phone(width, height, { scale });
   await p.page.goto(base);
   await p.ready();
   const consent = await p.still();
   check(colours(consent) > 8, `${name}: the consent screen is drawn`);
+  const px = await canvasPixels(p.page);
+  const capped = Math.min(px.ratio, 2);
+  check(px.ratio === scale && Math.abs(px.width - px.cssWidth * capped) <= 1 && Math.abs(px.height - px.cssHeight * capped) <= 1,
+        `${name}: at pixel ratio ${scale} the canvas draws ${capped}x its CSS size`,
+        `${px.width}x${px.height} for ${px.cssWidth}x${px.cssHeight} CSS pixels at ratio ${px.ratio}`);
   const audio = () => p.page.evaluate(() => window.ccTestAudio.map((c) => c.state).join(","));
   // The menu and the story each show their orange Start where the next tap goes (not the loading
   // screen between them).
@@ -232,16 +248,22 @@ async function touchRun(name, width, height) {
   const map = story && await p.tapUntil(...L.story, story, `${name}: story -> map`, hudDrawn);
   if (!map) return p.context.close();
   await p.page.waitForTimeout(2000);
-  const hud = await p.shot(join(shots, `web-${name}.png`));
+  const hud = await p.shot();
+  // The picture as the phone's screen shows it, at its own pixel ratio.
+  await p.page.screenshot({ path: join(shots, `web-${name}.png`), scale: "device" });
   check(hudDrawn(hud) && colours(hud) > 150, `${name}: the map and its HUD are drawn`,
         `${colours(hud, 0, 0, 1, 0.12)} colours in the HUD strip, ${colours(hud)} in all`);
   if (name === "landscape") check(!saveFailSign(hud), `${name}: no save-fail sign while saving works`);
   const panel = await p.tapUntil(...L.gear, hud, `${name}: the settings panel opens`);
   const before = Number(await p.pref("Sensitivity") || "1");
-  await p.tap(...L.sensPlus);
+  // In landscape the mouse presses +: the mouse comes in CSS pixels and must land on the button
+  // drawn in the canvas's own pixels.
+  const mouse = name === "landscape";
+  await (mouse ? p.click(...L.sensPlus) : p.tap(...L.sensPlus));
   await p.page.waitForTimeout(700);
   const after = Number(await p.pref("Sensitivity"));
-  check(Math.abs(after - (before + 0.1)) < 1e-4, `${name}: + raises the stored sensitivity by 0.1`, `${before} -> ${after}`);
+  check(Math.abs(after - (before + 0.1)) < 1e-4, `${name}: + ${mouse ? "clicked" : "tapped"} raises the stored sensitivity by 0.1`,
+        `${before} -> ${after}`);
   await p.tapUntil(...L.resume, panel, `${name}: the settings panel closes`);
   await p.page.waitForTimeout(1000); // the write-back to IndexedDB is asynchronous
   await p.page.reload();
@@ -361,8 +383,8 @@ const t0 = Date.now();
 try {
   // WEB_TEST_ONLY=portrait,autoplay runs a subset.
   const only = (process.env.WEB_TEST_ONLY || "portrait,landscape,autoplay,refused,offline,progress").split(",");
-  if (only.includes("portrait")) await touchRun("portrait", 390, 844);
-  if (only.includes("landscape")) await touchRun("landscape", 844, 390);
+  if (only.includes("portrait")) await touchRun("portrait", 390, 844, 3);
+  if (only.includes("landscape")) await touchRun("landscape", 844, 390, 2);
   if (only.includes("autoplay")) await autoplayRun();
   if (only.includes("refused")) await refusedRun();
   if (only.includes("offline")) await offlineRun();
