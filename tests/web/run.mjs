@@ -5,7 +5,8 @@
 //     fresh profile: the canvas draws at the ratio capped at 2 (its backing store is its CSS size
 //     times that); consent -> menu -> story -> the map, each screen reached by a tap; the HUD is drawn;
 //     the settings panel's sensitivity + is tapped; after a reload the store still holds it.
-//   ?autoplay: the bot reaches stage 1 (the console says so), and a reload finds stage 1 saved.
+//   ?autoplay: the bot reaches stage 1 (the console says so), a second visit does not build the
+//   navmesh again, and a reload finds stage 1 saved.
 //   a browser that refuses IndexedDB: the game plays on into the map, which shows the save-fail sign.
 //   offline: once the service worker holds the page, a reload without network starts the game;
 //   the manifest's icons are images of their stated sizes; the gzip download is at most 15 MB.
@@ -285,6 +286,18 @@ async function autoplayRun() {
   check(p.log.some((l) => /reads the phone: stage 1/.test(l)), "autoplay: reaches stage 1, as the console says",
         p.log.filter((l) => l.startsWith("autoplay:")).slice(-1).join(""));
   await p.page.waitForTimeout(1500);
+  // A second visit finds the navmesh the first one built (the cache is kept in IndexedDB with the
+  // saves), so it does not build it again.
+  const builds = () => p.log.filter((l) => /navmesh: built \d+ tiles/.test(l)).length;
+  check(builds() >= 1, "autoplay: the first visit builds the navmesh");
+  p.log.length = 0;
+  await p.page.goto(`${base}?autoplay&seed=12&data-dir=${encodeURIComponent(DATA_DIR)}`);
+  await p.ready();
+  const played = () => p.log.some((l) => { const m = /^autoplay: t=([\d.]+) s/.exec(l); return m && Number(m[1]) >= 20; });
+  const until = Date.now() + 120000;
+  while (Date.now() < until && !played()) await p.page.waitForTimeout(500);
+  check(played() && builds() === 0, "autoplay: a second visit plays on the navmesh the first one kept",
+        played() ? `${builds()} builds` : "the bot did not play 20 s");
   await p.page.goto(base);
   await p.ready();
   await p.page.waitForTimeout(1000);
