@@ -97,8 +97,14 @@ bool Window::Open(const WindowSettings& settings) {
   // No multisampling in the window itself: the renderer smooths the world view in a target of its
   // own at the levels that want it, so the levels drawn at a lower scale and the HUD do not hold
   // 4 samples of every window pixel (30 MB at 1280 × 720 with a software driver).
+#ifdef __EMSCRIPTEN__
+  // The browser resolves an antialiased canvas itself; the renderer draws the view straight into it.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+#else
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+#endif
   mWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (mWindow) mContext = SDL_GL_CreateContext(mWindow);
   if (!mWindow || !mContext) {

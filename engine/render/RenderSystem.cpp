@@ -401,6 +401,14 @@ void RenderSystem::Gpu::ReleaseSmoothTarget() {
 }
 
 bool RenderSystem::Gpu::EnsureSmoothTarget(int width, int height) {
+#ifdef __EMSCRIPTEN__
+  // WebGL2 refuses to resolve samples into a canvas whose format differs from the target's; the
+  // canvas is made antialiased instead (engine/platform/Window.cpp), so the view is drawn straight
+  // into it.
+  (void)width;
+  (void)height;
+  return false;
+#else
   if (smoothFailed) return false;
   if (smoothFbo && smoothWidth == width && smoothHeight == height) return true;
   GLint maxSamples = 0;
@@ -433,6 +441,7 @@ bool RenderSystem::Gpu::EnsureSmoothTarget(int width, int height) {
     smoothFailed = true;
   }
   return complete;
+#endif
 }
 
 void RenderSystem::Gpu::EnsureSceneTarget(int width, int height) {
