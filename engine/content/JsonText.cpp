@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,18 +34,18 @@ class ValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Valu
 
   Json root;
 
-  bool Null() { return Add(Json(nullptr)); }
-  bool Bool(bool b) { return Add(Json(b)); }
+  bool Null() { return Put(Json(nullptr)); }
+  bool Bool(bool b) { return Put(Json(b)); }
   // RapidJSON calls Int/Int64 for numbers with a minus sign and Uint/Uint64 for the others, as
   // nlohmann gives them (so -0 is a signed 0); numbers too big for 64 bits come as Double.
-  bool Int(int i) { return Add(Json(static_cast<Json::number_integer_t>(i))); }
-  bool Uint(unsigned u) { return Add(Json(static_cast<Json::number_unsigned_t>(u))); }
-  bool Int64(int64_t i) { return Add(Json(static_cast<Json::number_integer_t>(i))); }
-  bool Uint64(uint64_t u) { return Add(Json(static_cast<Json::number_unsigned_t>(u))); }
-  bool Double(double d) { return Add(Json(d)); }
+  bool Int(int i) { return Put(Json(static_cast<Json::number_integer_t>(i))); }
+  bool Uint(unsigned u) { return Put(Json(static_cast<Json::number_unsigned_t>(u))); }
+  bool Int64(int64_t i) { return Put(Json(static_cast<Json::number_integer_t>(i))); }
+  bool Uint64(uint64_t u) { return Put(Json(static_cast<Json::number_unsigned_t>(u))); }
+  bool Double(double d) { return Put(Json(d)); }
   bool String(const char* s, rapidjson::SizeType length, bool) {
     if (HoldsEncodedSurrogate(s, length)) return false;
-    return Add(Json(std::string(s, length)));
+    return Put(Json(std::string_view(s, length)));
   }
   bool StartObject() { return Open(Json::value_t::object); }
   bool Key(const char* s, rapidjson::SizeType length, bool) {
@@ -57,26 +58,21 @@ class ValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Valu
   bool EndArray(rapidjson::SizeType) { return Close(); }
 
  private:
-  // The new value's place: the root, the end of the innermost array or its key in the innermost
-  // object. Open containers are never moved: only the innermost one grows.
-  Json& Place() {
-    if (open_.empty()) return root;
+  // Adds a value where it belongs: to the root, the end of the innermost array or its key in the
+  // innermost object. Open containers are never moved: only the innermost one grows.
+  Json& Add(Json&& value) {
+    if (open_.empty()) return root = std::move(value);
     Json& top = *open_.back();
-    if (top.is_array()) {
-      top.get_ref<Json::array_t&>().emplace_back();
-      return top.get_ref<Json::array_t&>().back();
-    }
-    return top.get_ref<Json::object_t&>()[key_];
+    if (top.is_array()) return top.get_ref<Json::array_t&>().emplace_back(std::move(value));
+    return top.get_ref<Json::object_t&>().insert_or_assign(key_, std::move(value)).first->second;
   }
-  bool Add(Json&& value) {
-    Place() = std::move(value);
+  bool Put(Json&& value) {
+    Add(std::move(value));
     return true;
   }
   bool Open(Json::value_t type) {
     if (open_.size() >= maxNesting_) return false;
-    Json& place = Place();
-    place = Json(type);
-    open_.push_back(&place);
+    open_.push_back(&Add(Json(type)));
     return true;
   }
   bool Close() {
@@ -98,12 +94,16 @@ std::optional<Json> ReadJsonWithRapidJson(const std::string& text, int maxNestin
   if (text.find('\0') != std::string::npos) return std::nullopt;
   // Without kParseStopWhenDoneFlag anything but whitespace and comments after the value is refused,
   // as nlohmann does; no trailing commas, NaN or Infinity (none of their flags).
-  constexpr unsigned kFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseFullPrecisionFlag |
-                              rapidjson::kParseValidateEncodingFlag;
+  constexpr unsigned kFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseFullPrecisionFlag;
+  // Text of ASCII bytes alone is well-formed UTF-8 (nearly every content file is): RapidJSON's
+  // check of each string's bytes is needed only where one is not ASCII.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
   rapidjson::StringStream in(text.c_str());
   rapidjson::Reader reader;
   ValueBuilder builder(maxNesting);
-  if (reader.Parse<kFlags>(in, builder).IsError()) return std::nullopt;
+  const rapidjson::ParseResult parsed = ascii ? reader.Parse<kFlags>(in, builder)
+                                              : reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(in, builder);
+  if (parsed.IsError()) return std::nullopt;
   return std::move(builder.root);
 }
 
