@@ -131,7 +131,9 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
     try {
       size_t deep = std::string::npos;
       result = ParseJsonText(text, kMaxJsonNesting, deep);
-      if (!result) problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);
+      if (!result) {
+        problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);
+      }
     } catch (const Json::parse_error& e) {
       problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
     } catch (const Json::exception& e) {

@@ -101,8 +101,9 @@ std::optional<Json> ReadJsonWithRapidJson(const std::string& text, int maxNestin
   rapidjson::StringStream in(text.c_str());
   rapidjson::Reader reader;
   ValueBuilder builder(maxNesting);
-  const rapidjson::ParseResult parsed = ascii ? reader.Parse<kFlags>(in, builder)
-                                              : reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(in, builder);
+  const rapidjson::ParseResult parsed = ascii
+                                            ? reader.Parse<kFlags>(in, builder)
+                                            : reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(in, builder);
   if (parsed.IsError()) return std::nullopt;
   return std::move(builder.root);
 }

@@ -145,14 +145,14 @@ TEST(JsonText, nestingPastTheLimit_should_beRefusedAtTheBracketPastIt) {
   };
   const size_t read = std::string::npos;
   const Case cases[] = {
-      {"[[{\"a\": []}]]", 4, read},
-      {"[[{\"a\": []}]]", 3, 8},
-      {"[[[[1]]]]", 3, 3},
-      {"[\"[[[[\", [[1]]]", 3, read},
-      {"[/* [[[[ */ [[1]]]", 3, read},
-      {"[1,, [[[[1]]]]]", 3, 7},
-      {"[[[[1]]]] x", 3, 3},
-      {"// \r[[[[1]]]]", 3, read},
+      {"[[{\"a\": []}]]", 4, read},     // as deep as allowed
+      {"[[{\"a\": []}]]", 3, 8},        // one deeper
+      {"[[[[1]]]]", 3, 3},              // the innermost array
+      {"[\"[[[[\", [[1]]]", 3, read},   // brackets in a string do not count
+      {"[/* [[[[ */ [[1]]]", 3, read},  // nor in a comment
+      {"[1,, [[[[1]]]]]", 3, 7},        // malformed before the bracket past the limit
+      {"[[[[1]]]] x", 3, 3},            // malformed after it
+      {"// \r[[[[1]]]]", 3, read},      // the comment's lone carriage return
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
