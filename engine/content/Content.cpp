@@ -124,7 +124,7 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
     in.seekg(0, std::ios::beg);
     if (size > 0) {
       text.resize(size_t(size));
-      in.read(text.data(), size);
+      in.read(text.data(), std::streamsize(size));
       text.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
     }
     std::string problem;
