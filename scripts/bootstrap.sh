@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libopenal-dev
   libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
-  libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpng-dev
+  libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev rapidjson-dev libpng-dev
   xvfb xauth libgl1-mesa-dri python3
   clang-format clang-tidy
 )

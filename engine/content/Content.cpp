@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -73,30 +74,6 @@ std::string Reason(const std::string& what) {
   return reason;
 }
 
-// Offset of the first bracket that opens a value more than kMaxJsonNesting deep, or npos. Strings
-// and comments are skipped.
-size_t NestingPastLimit(const std::string& text) {
-  int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
-        if (text[i] == '\\') ++i;
-      }
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      i = std::min(text.find('\n', i), text.size());
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      const size_t end = text.find("*/", i + 2);
-      i = end == std::string::npos ? text.size() : end + 1;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonNesting) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return std::string::npos;
-}
-
 // The "name" of an object description when it is a string, else `fallback` (the builder reports
 // a name of another type where it applies the keys).
 std::string NameOf(const Json& d, const std::string& fallback) {
@@ -151,16 +128,16 @@ const std::optional<Json>& LoadJson(const std::string& path, std::vector<std::st
       text.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
     }
     std::string problem;
-    if (const size_t deep = NestingPastLimit(text); deep != std::string::npos) {
-      problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);
-    } else {
-      try {
-        result = Json::parse(text, nullptr, true, true);
-      } catch (const Json::parse_error& e) {
-        problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
-      } catch (const Json::exception& e) {
-        problem = "malformed JSON: " + Reason(e.what());
+    try {
+      size_t deep = std::string::npos;
+      result = ParseJsonText(text, kMaxJsonNesting, deep);
+      if (!result) {
+        problem = "values nest more than " + std::to_string(kMaxJsonNesting) + " deep at " + Place(text, deep);
       }
+    } catch (const Json::parse_error& e) {
+      problem = "malformed JSON at " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what());
+    } catch (const Json::exception& e) {
+      problem = "malformed JSON: " + Reason(e.what());
     }
     if (!problem.empty()) {
       result.reset();
