@@ -699,7 +699,8 @@ void PlayerBot::BanditFight(cc::World& world) {
   const Thing* bandit = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
     return t.detail == int(TypePeopleSeen::Gangster) && !t.down && Flat(t.position, p) < 70.0f;
   });
-  if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
+  if (mTrace && Now() - mFightTracedAt >= 0.5f) {
+    mFightTracedAt = Now();
     char line[200];
     std::snprintf(
         line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', bandit %s", double(p.x), double(p.z),
@@ -757,7 +758,20 @@ void PlayerBot::BanditFight(cc::World& world) {
       mAimError = Vec2(float(h % 200) / 100.0f - 1.0f, float((h / 200) % 200) / 100.0f - 1.0f) * 0.5f;
     }
     mAimError *= std::pow(0.02f, cc::Time::deltaTime);  // settles within about a quarter second
-    if (LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f) && bandit->inView) Fire(world);
+    const bool onTarget = LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f);
+    if (mTrace && Now() - mAimTracedAt >= 0.5f) {
+      mAimTracedAt = Now();
+      cc::Camera* camera = cc::Camera::Main(world);
+      if (camera) {
+        const Vec3 to = glm::normalize(aim - camera->GetTransform().Position());
+        const float off =
+            glm::degrees(std::acos(glm::clamp(glm::dot(to, camera->GetTransform().Forward()), -1.0f, 1.0f)));
+        Say("aims " + std::to_string(off) + " deg off, on target " + std::to_string(onTarget) + ", busy " +
+            std::to_string(mHands.Busy()) + ", next fire in " + std::to_string(mNextFire - Now()));
+      }
+    }
+    if (onTarget && bandit->inView && Fire(world) && mTrace)
+      Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
     return;
   }
   const Thing* block = mSight.Place("PoliceBlock");
@@ -782,7 +796,14 @@ void PlayerBot::BanditFight(cc::World& world) {
   }
   mExploring = false;
   if (driven) {
-    if (Flat(driven->GetTransform().Position(), goal) > 16.0f) {
+    if (Flat(driven->GetTransform().Position(), goal) > 16.0f && mDriving.GaveUp()) {
+      // The way stays blocked (stuck at the same spot again and again): get out and take the
+      // ambulance again, a fresh start of the drive with the blocked spots remembered, rather than
+      // backing into the same corner for minutes.
+      Say("the ambulance's way stays blocked: gets out to take it again");
+      mDriving.Release(world, mHands);
+      LeaveCar(world);
+    } else if (Flat(driven->GetTransform().Position(), goal) > 16.0f) {
       SetGoal("drive the ambulance where the arrow points, through the police block");
       mDriving.DriveTo(world, mHands, mSight, driven->Object(), goal, 14.0f);
     } else {

@@ -123,6 +123,8 @@ class PlayerBot : public cc::AutoplayAgent {
   float mDegreesPerPixel = 0.15f; // learnt: how far a look drag turns the view
   float mLastYaw = 0.0f;
   float mLastDragX = 0.0f;
+  float mTurnedSum = 0.0f;        // degrees turned, fading over about half a second
+  float mDraggedSum = 0.0f;       // pixels dragged over the same time
   float mThrownAt = -100.0f;      // game time of the last grenade thrown at the gate
   int64_t mFrames = 0;
   size_t mPeakObjects = 0;
@@ -141,6 +143,8 @@ class PlayerBot : public cc::AutoplayAgent {
   int mArrowGoalStage = -2;
   float mTeleportedAt = -100.0f;   // game time the walk jumped (a door pad)
   float mShopLookAt = -100.0f;     // game time it last looked round by the shop's door
+  float mFightTracedAt = -100.0f;  // game time of the last fight trace line
+  float mAimTracedAt = -100.0f;    // game time of the last aim trace line
   float mYardAt = -100.0f;         // game time it stepped into the bandits' yard
   cc::Vec3 mYardBack{0.0f};        // where it backs off to from there
   bool mShopStepping = false;      // inside the shop, stepping in from the door to look again

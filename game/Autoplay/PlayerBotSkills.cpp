@@ -66,11 +66,17 @@ bool PlayerBot::LookAt(cc::World& world, const Vec3& point, float tolerance) {
   cc::Camera* camera = cc::Camera::Main(world);
   if (!player || !camera) return false;
   const float yaw = YawOf(player->GetTransform().Forward());
-  // Learn how far one pixel of drag turned the view last frame: the look code's scale and the
-  // sensitivity belong to the game, not to the bot.
+  // Learn how far one pixel of drag turns the view: the look code's scale and the sensitivity
+  // belong to the game, not to the bot. The view follows a drag with a short lag, so one frame's
+  // turn is not that frame's drag (the more so the shorter the frame): compare the two summed over
+  // about half a second instead, which the lag hardly changes.
   const float turned = WrapDegrees(yaw - mLastYaw);
-  if (std::fabs(mLastDragX) > 2.0f && std::fabs(turned) > 0.05f && turned * mLastDragX > 0.0f)
-    mDegreesPerPixel = glm::clamp(0.8f * mDegreesPerPixel + 0.2f * (turned / mLastDragX), 0.01f, 5.0f);
+  const float dt0 = std::max(cc::Time::deltaTime, 1e-4f);
+  const float keep = std::exp(-dt0 / 0.5f);
+  mTurnedSum = mTurnedSum * keep + turned;
+  mDraggedSum = mDraggedSum * keep + mLastDragX;
+  if (std::fabs(mDraggedSum) > 20.0f && std::fabs(mTurnedSum) > 0.5f && mTurnedSum * mDraggedSum > 0.0f)
+    mDegreesPerPixel = glm::clamp(mTurnedSum / mDraggedSum, 0.01f, 5.0f);
   const Vec3 eye = camera->GetTransform().Position();
   const Vec3 to = point - eye;
   const float yawError = WrapDegrees(YawOf(to) - yaw);
