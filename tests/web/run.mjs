@@ -293,11 +293,13 @@ async function autoplayRun() {
   p.log.length = 0;
   await p.page.goto(`${base}?autoplay&seed=12&data-dir=${encodeURIComponent(DATA_DIR)}`);
   await p.ready();
-  const played = () => p.log.some((l) => { const m = /^autoplay: t=([\d.]+) s/.exec(l); return m && Number(m[1]) >= 20; });
+  // Back in the city at stage 1, the bot sets out to look for the cars again; a navmesh built anew
+  // would have been reported before that.
+  const played = () => p.log.some((l) => /^autoplay: t=[\d.]+ s goal: look for a black sports car/.test(l));
   const until = Date.now() + 120000;
   while (Date.now() < until && !played()) await p.page.waitForTimeout(500);
   check(played() && builds() === 0, "autoplay: a second visit plays on the navmesh the first one kept",
-        played() ? `${builds()} builds` : "the bot did not play 20 s");
+        played() ? `${builds()} builds` : `the bot did not reach the city: ${p.log.filter((l) => l.startsWith("autoplay:")).slice(-2).join(" / ")}`);
   await p.page.goto(base);
   await p.ready();
   await p.page.waitForTimeout(1000);
