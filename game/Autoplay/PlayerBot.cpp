@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/Perevod.h"
