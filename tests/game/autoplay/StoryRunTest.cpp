@@ -43,8 +43,8 @@ constexpr bool kRelease = true;
 constexpr bool kRelease = false;
 #endif
 
-// A seed the bot finishes in about ten minutes of game time (docs/bot-seeds.md has them all).
-constexpr uint64_t kStorySeed = 4;
+// A seed the bot finishes in about thirteen minutes of game time (docs/bot-seeds.md has them all).
+constexpr uint64_t kStorySeed = 3;
 
 TEST(StoryRunTest, bot_should_finishTheStoryWithinTwentyMinutes) {
   if (!kRelease) GTEST_SKIP() << "the whole story runs in the Release build only";

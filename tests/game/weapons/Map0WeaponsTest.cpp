@@ -4,6 +4,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/Camera.h"
 #include "game/player/Map0World.h"
 #include "Scripts/Catalogue.h"
 #include "Scripts/FPSController/FPSController.h"
@@ -63,6 +64,40 @@ TEST_F(Map0Weapons, hospitalGate_should_beADestructiblePropThatOneGrenadeTakes) 
   int props = 0;
   for (cc::SceneObject* o : W().FindByTag(Catalogue::Tags::DestroyObjects)) props += o->GetComponent<DestroyObjects>() ? 1 : 0;
   EXPECT_GE(props, 20) << "bins, barriers and hydrants along the streets";
+}
+
+// The gun within reach of the spawn is in the player's first view, on a landscape screen and on a
+// narrow portrait phone alike, and a tap where it shows lands on it: a newcomer sees it and can
+// take it without looking round first.
+TEST_F(Map0Weapons, spawnGun_should_showInTheFirstViewAtEveryScreenShapeAndTakeATapWhereItShows) {
+  Items* gun = nullptr;
+  for (Items* item : W().FindObjectsOfType<Items>()) {
+    if (cc::Distance(item->GetTransform().Position(), SpawnAt()) <= 3.0f) gun = item;
+  }
+  ASSERT_NE(gun, nullptr) << "a gun within tapping reach of the spawn";
+  cc::Camera* camera = cc::Camera::Main(W());
+  ASSERT_NE(camera, nullptr);
+  const auto onGun = [&](const cc::SceneObject* o) {
+    for (; o; o = o->Parent())
+      if (o == &gun->Object()) return true;
+    return false;
+  };
+  for (const cc::Vec2 screen : {cc::Vec2(1280.0f, 720.0f), cc::Vec2(720.0f, 1280.0f), cc::Vec2(2560.0f, 720.0f)}) {
+    SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+    cc::Camera::SetViewportSize(screen);
+    const Vec3 at = camera->WorldToScreenPoint(gun->GetTransform().Position());
+    EXPECT_GT(at.z, 0.0f) << "in front of the camera";
+    // Inside the screen by a margin, so some of the gun shows and a finger can reach it.
+    EXPECT_GT(at.x, 0.03f * screen.x);
+    EXPECT_LT(at.x, 0.97f * screen.x);
+    EXPECT_GT(at.y, 0.03f * screen.y);
+    EXPECT_LT(at.y, 0.97f * screen.y);
+    const cc::Ray ray = camera->ScreenPointToRay(cc::Vec2(at.x, at.y));
+    cc::RaycastHit hit;
+    ASSERT_TRUE(cc::Physics::Raycast(ray.origin, ray.direction, 10.0f, hit));
+    EXPECT_TRUE(onGun(hit.Object())) << "the tap lands on " << hit.Object()->Name();
+  }
+  cc::Camera::SetViewportSize({0.0f, 0.0f});
 }
 
 TEST_F(Map0Weapons, fromTheSpawn_should_takeTheGunIntoTheHandAndFire) {
