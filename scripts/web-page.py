@@ -11,9 +11,9 @@ import sys
 
 
 def load_icon_module(root):
-    spec = importlib.util.spec_from_file_location("make_icon", os.path.join(root, "scripts", "make-icon.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("make_icon", os.path.join(root, "scripts", "make-icon.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
