@@ -2,51 +2,22 @@
 """Takes the HUD feedback screenshots (docs/screenshots/feel-*.png) through the driver of the
 windowed game. Run under Xvfb: scripts/with-xvfb.sh scripts/feel-screenshots.py build/release/app/closedcity
 """
-import json, math, os, subprocess, sys, tempfile
+import math, os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver_game import DriverGame  # noqa: E402
 
 exe = sys.argv[1] if len(sys.argv) > 1 else "build/release/app/closedcity"
 out = sys.argv[2] if len(sys.argv) > 2 else "docs/screenshots"
 only = sys.argv[3].split(",") if len(sys.argv) > 3 else None
 
 
-class Game:
+class Game(DriverGame):
     def __init__(self, window):
-        self.data = tempfile.mkdtemp(prefix="cc-feel-")
-        self.p = subprocess.Popen([exe, "--driver", "--seed", "12", "--window", window, "--data-dir", self.data],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-
-    def cmd(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        answer = json.loads(self.p.stdout.readline())
-        if not answer.get("ok"):
-            print(line, "->", answer, file=sys.stderr)
-        return answer
-
-    def find(self, key):
-        return self.cmd("find " + key).get("objects", [])
-
-    def one(self, key):
-        objs = [o for o in self.find(key)]
-        return objs[0] if objs else None
-
-    def shot(self, name):
-        self.cmd("screenshot " + os.path.join(out, "feel-" + name + ".png"))
-
-    def quit(self):
-        try:
-            self.cmd("quit")
-        except Exception:
-            pass
-        self.p.wait(timeout=30)
+        super().__init__(exe, window, out, "cc-feel-", "feel-")
 
     def to_map(self):
-        # The full look, whatever a warm-up on a busy machine would choose.
-        self.cmd("prefs set RenderQuality int 2")
-        self.cmd("prefs set RenderScale int 100")
-        self.cmd("wait 1")
-        self.cmd("load Map0")
-        self.cmd("wait 2")
+        self.load_map_at_full_look()
         # Close the phone briefing if it comes up in the way.
         self.cmd("setglobal ObjectsGL._Lifes 100")
 

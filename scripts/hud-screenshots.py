@@ -5,52 +5,22 @@ view at the spawn, the gun from the spawn's crate in hand beside the parked car 
 and the weapon shop's counter with money to spend. Run under Xvfb:
 scripts/with-xvfb.sh scripts/hud-screenshots.py build/release/app/closedcity [out-dir] [name,...]
 """
-import json, os, subprocess, sys, tempfile
+import os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver_game import DriverGame  # noqa: E402
 
 exe = sys.argv[1] if len(sys.argv) > 1 else "build/release/app/closedcity"
 out = sys.argv[2] if len(sys.argv) > 2 else "docs/screenshots"
 only = sys.argv[3].split(",") if len(sys.argv) > 3 else None
 
 
-class Game:
+class Game(DriverGame):
     def __init__(self, window):
-        self.data = tempfile.mkdtemp(prefix="cc-hud-")
-        self.p = subprocess.Popen([exe, "--driver", "--seed", "12", "--window", window, "--data-dir", self.data],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-
-    def cmd(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        answer = json.loads(self.p.stdout.readline())
-        if not answer.get("ok"):
-            print(line, "->", answer, file=sys.stderr)
-        return answer
-
-    def find(self, key):
-        return self.cmd("find " + key).get("objects", [])
-
-    def one(self, key):
-        objs = self.find(key)
-        return objs[0] if objs else None
-
-    def shot(self, name):
-        self.cmd("screenshot " + os.path.join(out, name + ".png"))
-
-    def quit(self):
-        try:
-            self.cmd("quit")
-        except Exception:
-            pass
-        self.p.wait(timeout=30)
+        super().__init__(exe, window, out, "cc-hud-", "")
 
     def to_map(self):
-        # The full look, whatever a warm-up on a busy machine would choose.
-        self.cmd("prefs set RenderQuality int 2")
-        self.cmd("prefs set RenderScale int 100")
-        self.cmd("wait 1")
-        self.cmd("load Map0")
-        # Before the phone's first briefing (10 s after the load), so no popup covers the view.
-        self.cmd("wait 2")
+        self.load_map_at_full_look()
 
     def gun_in_hand(self):
         spawn = self.one("name=Spawn")["position"]
