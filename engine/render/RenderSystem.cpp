@@ -20,6 +20,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/GlState.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -63,38 +64,6 @@ float Variation(uint64_t serial) {
   x *= 0xBF58476D1CE4E5B9ull;
   x ^= x >> 32;
   return float(x & 0xffff) / 65535.0f;
-}
-
-GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    LogError(std::string("render: shader does not compile: ") + log);
-  }
-  return s;
-}
-
-GLuint Link(const char* vs, const char* fs) {
-  GLuint p = glCreateProgram();
-  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    LogError(std::string("render: shader program does not link: ") + log);
-  }
-  return p;
 }
 
 struct Plane {
@@ -239,7 +208,7 @@ void RenderSystem::Gpu::Init() {
   for (int level = 0; level <= RenderQuality::kHighest; ++level) {
     const QualityLevel& q = RenderQuality::Level(level);
     MeshProgram& m = mesh[size_t(level)];
-    m.id = Link(MeshSource(shaders::kMeshVertex, q).c_str(), MeshSource(shaders::kMeshFragment, q).c_str());
+    m.id = LinkProgram(MeshSource(shaders::kMeshVertex, q).c_str(), MeshSource(shaders::kMeshFragment, q).c_str());
     m.viewProj = Locate(m.id, "uViewProj");
     m.cameraPos = Locate(m.id, "uCameraPos");
     m.sunDir = Locate(m.id, "uSunDir");
@@ -257,9 +226,9 @@ void RenderSystem::Gpu::Init() {
     glUseProgram(m.id);
     glUniform1i(Locate(m.id, "uShadowMap"), 0);
   }
-  shadow.id = Link(shaders::kShadowVertex, shaders::kShadowFragment);
+  shadow.id = LinkProgram(shaders::kShadowVertex, shaders::kShadowFragment);
   shadow.lightViewProj = Locate(shadow.id, "uLightViewProj");
-  sky.id = Link(shaders::kSkyVertex, shaders::kSkyFragment);
+  sky.id = LinkProgram(shaders::kSkyVertex, shaders::kSkyFragment);
   sky.invViewProj = Locate(sky.id, "uInvViewProj");
   sky.cameraPos = Locate(sky.id, "uCameraPos");
   sky.sunDir = Locate(sky.id, "uSunDir");
@@ -267,17 +236,17 @@ void RenderSystem::Gpu::Init() {
   sky.top = Locate(sky.id, "uTop");
   sky.horizon = Locate(sky.id, "uHorizon");
   sky.ground = Locate(sky.id, "uGround");
-  ui.id = Link(shaders::kUiVertex, shaders::kUiFragment);
+  ui.id = LinkProgram(shaders::kUiVertex, shaders::kUiFragment);
   ui.screen = Locate(ui.id, "uScreen");
   ui.alphaMask = Locate(ui.id, "uAlphaMask");
   glUseProgram(ui.id);
   glUniform1i(Locate(ui.id, "uTex"), 0);
-  label.id = Link(shaders::kLabelVertex, shaders::kUiFragment);
+  label.id = LinkProgram(shaders::kLabelVertex, shaders::kUiFragment);
   label.viewProj = Locate(label.id, "uViewProj");
   label.alphaMask = Locate(label.id, "uAlphaMask");
   glUseProgram(label.id);
   glUniform1i(Locate(label.id, "uTex"), 0);
-  upscaleProgram = Link(shaders::kUpscaleVertex, shaders::kUpscaleFragment);
+  upscaleProgram = LinkProgram(shaders::kUpscaleVertex, shaders::kUpscaleFragment);
   glUseProgram(upscaleProgram);
   glUniform1i(Locate(upscaleProgram, "uTex"), 0);
   glUseProgram(0);

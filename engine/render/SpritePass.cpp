@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/GlState.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shaders.h"
@@ -98,20 +99,6 @@ void main() {
 }
 )";
 
-GLuint CompileStage(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    LogError(std::string("render: sprite shader does not compile: ") + log);
-  }
-  return s;
-}
-
 bool InView(const Vec4 (&planes)[6], const Vec3& c, float r) {
   for (const Vec4& p : planes) {
     if (glm::dot(Vec3(p), c) + p.w < -r * glm::length(Vec3(p))) return false;
@@ -122,16 +109,7 @@ bool InView(const Vec4 (&planes)[6], const Vec3& c, float r) {
 }  // namespace
 
 void SpritePass::Init() {
-  mProgram = glCreateProgram();
-  const GLuint v = CompileStage(GL_VERTEX_SHADER, kSpriteVertex), f = CompileStage(GL_FRAGMENT_SHADER, kSpriteFragment);
-  glAttachShader(mProgram, v);
-  glAttachShader(mProgram, f);
-  glLinkProgram(mProgram);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(mProgram, GL_LINK_STATUS, &ok);
-  if (!ok) LogError("render: sprite shader program does not link");
+  mProgram = LinkProgram(kSpriteVertex, kSpriteFragment);
   mViewProj = glGetUniformLocation(mProgram, "uViewProj");
   mCameraPos = glGetUniformLocation(mProgram, "uCameraPos");
   mFog = glGetUniformLocation(mProgram, "uFog");
