@@ -184,16 +184,20 @@ async function phone(width, height, { refuseStorage = false, scale = 1 } = {}) {
   const tapUntil = async (fx, fy, before, what, done = (img) => changed(before, img) > 0.05, timeoutMs = 90000) => {
     const end = Date.now() + timeoutMs;
     let lastTap = 0;
+    let img = null;
     while (Date.now() < end) {
-      if (Date.now() - lastTap > 4000) {
+      // Tapped again only while the screen is still the one before: once it has moved on, a second
+      // tap at the same place could press a button of the next screen (on a slow machine the next
+      // screen can be up before this loop sees it).
+      if (Date.now() - lastTap > 4000 && (!img || changed(before, img) < 0.05)) {
         await page.touchscreen.tap(Math.round(fx * width), Math.round(fy * height));
         lastTap = Date.now();
       }
       await page.waitForTimeout(500);
-      const img = await still(10000);
+      img = await still(10000);
       if (done(img)) return img;
     }
-    const img = await shot(join(tmpdir(), "closedcity-web-failed.png"));
+    img = await shot(join(tmpdir(), "closedcity-web-failed.png"));
     check(false, what, `the screen did not change (${colours(img, 0, 0, 1, 0.12)} colours at the top; ` +
           `screenshot in ${join(tmpdir(), "closedcity-web-failed.png")})`);
     return null;
