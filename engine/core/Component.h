@@ -92,7 +92,7 @@ class Component {
   bool Enabled() const { return mEnabled; }
   /// Enables or disables this component alone; a disabled component gets no per-frame calls.
   void SetEnabled(bool enabled);
-  bool IsActiveAndEnabled() const { return mEnabled && mObject && mObject->ActiveInHierarchy() && !mDestroyed; }
+  bool IsActiveAndEnabled() const { return mEnabled && mObjectActive && !mDestroyed && mObject; }
   bool HasStarted() const { return mStarted; }
   bool IsDestroyed() const { return mDestroyed; }
   /// Unique number of this component for the whole process; never reused.
@@ -113,14 +113,17 @@ class Component {
  private:
   friend class SceneObject;
   friend class World;
-  SceneObject* mObject = nullptr;
-  const ComponentClass* mClass = nullptr;
-  uint64_t mSerial = 0;
-  int mOrder = 0;  // execution order, taken when it starts
+  // The state the update passes test comes right after the vtable pointer, so testing a component
+  // reads only the cache line its call reads anyway.
   bool mEnabled = true;
+  bool mObjectActive = true;  // the object's ActiveInHierarchy, kept by the object
   bool mStarted = false;
   bool mEnabledCalled = false;  // OnEnable ran and OnDisable has not yet
   bool mDestroyed = false;
+  int mOrder = 0;  // execution order, taken when it starts
+  SceneObject* mObject = nullptr;
+  const ComponentClass* mClass = nullptr;
+  uint64_t mSerial = 0;
 };
 
 inline bool SceneObject::IsComponentDead(const Component& c) { return c.IsDestroyed(); }

@@ -54,8 +54,10 @@ class Ref {
     if (mId.IsNull()) return nullptr;
     SceneObject* o = ResolveObject(mId);
     if (!o) return nullptr;
+    // Found by address among the object's components (no component read but the match's); the
+    // serial tells a later component at a reused address from this one.
     for (const auto& c : o->Components()) {
-      if (c->Serial() == mSerial) return c->IsDestroyed() ? nullptr : mPtr;
+      if (c.get() == mBase) return c->Serial() == mSerial && !c->IsDestroyed() ? mPtr : nullptr;
     }
     return nullptr;
   }
@@ -71,12 +73,14 @@ class Ref {
     static_assert(std::is_base_of_v<Component, T>, "Ref<T> needs a SceneObject or a Component type");
     if (!c) return;
     mPtr = c;
+    mBase = c;
     mSerial = c->Serial();
     mId = c->Object().Id();
   }
   ObjectId mId;
   uint64_t mSerial = 0;
   T* mPtr = nullptr;
+  const Component* mBase = nullptr;  // mPtr as the Component it is (not the same address for every T)
 };
 
 }  // namespace cc

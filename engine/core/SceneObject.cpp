@@ -50,7 +50,7 @@ int Register(std::string_view name) {
 }  // namespace Layers
 
 SceneObject::SceneObject(World& world, ObjectId id, std::string name)
-    : mWorld(world), mId(id), mName(std::move(name)), mTransform(*this) {}
+    : mTransform(*this), mWorld(world), mId(id), mName(std::move(name)) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -71,12 +71,14 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
   mActiveInHierarchy = parentActive && mActiveSelf;
+  for (const auto& c : mComponents) c->mObjectActive = mActiveInHierarchy;
   for (Transform* c : mTransform.Children()) c->Object().RefreshActiveInHierarchy(mActiveInHierarchy);
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> c, const ComponentClass& cls) {
   Component& ref = *c;
   ref.mObject = this;
+  ref.mObjectActive = mActiveInHierarchy;
   ref.mClass = &cls;
   mComponents.push_back(std::move(c));
   mWorld.RegisterComponent(ref);

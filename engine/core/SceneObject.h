@@ -35,7 +35,8 @@ int Register(std::string_view name);
 inline constexpr uint32_t DefaultRaycastMask = ~(1u << IgnoreRaycast);
 }  // namespace Layers
 
-class SceneObject {
+// Aligned to a cache line, so its transform's pose, version and parent (the first member) share one.
+class alignas(64) SceneObject {
  public:
   SceneObject(World& world, ObjectId id, std::string name);
   ~SceneObject();
@@ -53,7 +54,13 @@ class SceneObject {
   bool CompareTag(std::string_view tag) const { return mTag == tag; }
   /// Layer number 0..31.
   int Layer() const { return mLayer; }
-  void SetLayer(int layer) { mLayer = (layer >= 0 && layer < 32) ? layer : 0; }
+  void SetLayer(int layer) {
+    mLayer = (layer >= 0 && layer < 32) ? layer : 0;
+    ++sLayerChanges;
+  }
+  /// How many times any object's layer was set: a copy of layers read at one count is still
+  /// right while the count is the same.
+  static uint64_t LayerChanges() { return sLayerChanges; }
 
   /// The object's own active flag.
   bool ActiveSelf() const { return mActiveSelf; }
@@ -140,15 +147,16 @@ class SceneObject {
   static inline bool IsComponentDead(const Component& c);  // defined in Component.h
   void RefreshActiveInHierarchy(bool parentActive);
 
+  Transform mTransform;
   World& mWorld;
   ObjectId mId;
   std::string mName;
   std::string mTag = "Untagged";
   int mLayer = 0;
+  static inline uint64_t sLayerChanges = 0;
   bool mActiveSelf = true;
   bool mActiveInHierarchy = true;
   bool mDestroyPending = false;
-  Transform mTransform;
   std::vector<std::unique_ptr<Component>> mComponents;
 };
 

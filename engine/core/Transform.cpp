@@ -184,7 +184,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   // The world version is a sum over the ancestors, and the new ones may sum to less than the old:
   // carry the old ancestors' share, so this subtree's world versions still only grow.
   mVersion += oldAncestors + 1;
-  if (mWatcher && !mMovedUnseen) Notify();
+  if (mWatched && !mMovedUnseen) Notify();
   world.OnActiveChanged(mOwner);
 }
 

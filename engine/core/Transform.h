@@ -93,7 +93,10 @@ class Transform {
 
   /// Counts every change of the local pose of this transform; used by systems to notice moves.
   /// The system told of this transform's moves (null: none). One watcher per transform.
-  void SetWatcher(TransformWatcher* watcher) { mWatcher = watcher; }
+  void SetWatcher(TransformWatcher* watcher) {
+    mWatcher = watcher;
+    mWatched = watcher != nullptr;
+  }
   TransformWatcher* Watcher() const { return mWatcher; }
   /// The watcher has seen the last move; the next one is told again.
   void ClearMoved() { mMovedUnseen = false; }
@@ -110,19 +113,22 @@ class Transform {
   friend class World;
   void Touch() {
     ++mVersion;
-    if (mWatcher && !mMovedUnseen) Notify();
+    if (mWatched && !mMovedUnseen) Notify();
   }
   void Notify();
 
-  SceneObject& mOwner;
+  // What a move and a world-pose read touch fills the first 64 bytes (the first cache line of its
+  // object, see SceneObject); the rest is read on hierarchy changes and by the watcher.
   Vec3 mLocalPosition{0.0f};
   Quat mLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 mLocalScale{1.0f};
-  Transform* mParent = nullptr;
-  std::vector<Transform*> mChildren;
-  uint64_t mVersion = 1;
-  TransformWatcher* mWatcher = nullptr;
+  bool mWatched = false;      // mWatcher is set
   bool mMovedUnseen = false;  // the watcher was told and has not cleared it
+  uint64_t mVersion = 1;
+  Transform* mParent = nullptr;
+  TransformWatcher* mWatcher = nullptr;
+  std::vector<Transform*> mChildren;
+  SceneObject& mOwner;
 };
 
 }  // namespace cc

@@ -131,35 +131,50 @@ struct BodyState {
   Vec3 writtenVelocity{0.0f};  // the velocity last written back to (or taken from) the component
 };
 
-struct ColliderState {
+// The fields every step reads for the pairs it walks (triggers, wakes, moves) come first, on one
+// cache line; the shape's inputs and the mesh data are read only when a collider changes.
+struct alignas(64) ColliderState {
   Collider* collider = nullptr;
-  CharacterController* controller = nullptr;  // same object when the collider is a controller
+  SceneObject* owner = nullptr;  // the collider's object (a component never changes object)
+  BodyState* body = nullptr;     // the simulated body this collider is part of
+  std::unique_ptr<btCollisionObject> object;
   uint64_t serial = 0;
-  size_t index = 0;  // position in the world's list
-  std::unique_ptr<btCollisionShape> shape;  // null for an empty mesh
+  uint64_t movedStep = 0;     // the step whose sync (or the time before it) last moved it
+  uint64_t layerVersion = 0;  // SceneObject::LayerChanges() when `layer` was read
+  int layer = 0;              // the owner's layer as last read
+  bool inWorld = false;
+  bool dynamic = false;
+  bool trigger = false;
+  bool awake = false;  // active for the solver (it moved lately), listed in the world's awake colliders
+  // Read when a collider's transform moved.
+  Transform* transform = nullptr;          // the collider's own
+  ColliderState* nextOnTransform = nullptr;  // the next collider of the same object
+  uint64_t syncedVersion = 0;
+  CharacterController* controller = nullptr;  // same object when the collider is a controller
+  // Inputs the shape was built from.
+  Vec4 params{0.0f};
+  Vec3 center{0.0f};
+  Vec3 scale{1.0f};
+  int group = kGroupStatic;
+  bool fresh = false;                         // queued for a shape check (added, or told of a change)
+  size_t index = 0;                           // position in the world's list
+  std::unique_ptr<btCollisionShape> shape;    // null for an empty mesh
   std::unique_ptr<btConvexShape> sweepShape;  // controllers: the capsule grown by the skin width
   std::vector<btScalar> meshVertices;
   std::vector<int> meshIndices;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
   std::unique_ptr<btBvhTriangleMeshShape> meshBase;
-  std::unique_ptr<btCollisionObject> object;
-  bool inWorld = false;
-  int group = kGroupStatic;
-  bool dynamic = false;
-  BodyState* body = nullptr;  // the simulated body this collider is part of
-  uint64_t syncedVersion = 0;
-  Transform* transform = nullptr;          // the collider's own
-  ColliderState* nextOnTransform = nullptr;  // the next collider of the same object
-  bool fresh = false;      // queued for a shape check (added, or told of a change)
-  uint64_t movedStep = 0;  // the step whose sync (or the time before it) last moved it
-  bool awake = false;      // active for the solver (it moved lately), listed in the world's awake colliders
-  // Inputs the shape was built from.
-  Vec4 params{0.0f};
-  Vec3 center{0.0f};
-  Vec3 scale{1.0f};
-  bool trigger = false;
   // Scaled sizes for point containment: box half extents; sphere (r); capsule (r, half segment).
   Vec3 dims{0.0f};
+
+  // The owner's layer now: read again only after some object's layer was set.
+  int Layer() {
+    if (layerVersion != SceneObject::LayerChanges()) {
+      layer = owner->Layer();
+      layerVersion = SceneObject::LayerChanges();
+    }
+    return layer;
+  }
 };
 
 namespace {
@@ -202,29 +217,52 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
   std::vector<std::unique_ptr<ColliderState>> colliders;
   std::vector<std::unique_ptr<BodyState>> bodies;
-  struct Overlap {
-    Ref<Collider> a;
-    Ref<Collider> b;
-    bool entered = false;  // its enter was delivered, so an exit is owed
-    bool seen = false;     // touching in the step being computed
-  };
   using Key = std::pair<uint64_t, uint64_t>;
-  // The touching pairs in key order, in one array: every step walks them all (marks, ends), so
-  // they are kept together rather than one allocation per pair.
+  // The touching pairs in key order, in parallel arrays: every step binary-searches the keys and
+  // walks the marks (clear, then ends and enters), so both stay dense; the colliders' references
+  // are read only for an event.
   struct OverlapTable {
-    std::vector<std::pair<Key, Overlap>> items;  // sorted by key
-    std::vector<std::pair<Key, Overlap>>::iterator Lower(const Key& k) {
-      return std::lower_bound(items.begin(), items.end(), k,
-                              [](const std::pair<Key, Overlap>& e, const Key& key) { return e.first < key; });
+    static constexpr uint8_t kSeen = 1;      // touching in the step being computed
+    static constexpr uint8_t kEntered = 2;   // its enter was delivered, so an exit is owed
+    static constexpr uint8_t kReversed = 4;  // reported (and delivered) with the higher serial first
+    static constexpr size_t kNone = size_t(-1);
+    std::vector<Key> keys;  // sorted
+    std::vector<uint8_t> marks;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;  // the lower serial's collider first
+
+    size_t Size() const { return keys.size(); }
+    size_t Lower(const Key& k) const { return size_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin()); }
+    size_t Find(const Key& k) const {
+      const size_t i = Lower(k);
+      return i < keys.size() && keys[i] == k ? i : kNone;
     }
-    Overlap* Find(const Key& k) {
-      const auto it = Lower(k);
-      return it != items.end() && it->first == k ? &it->second : nullptr;
+    // The entry of `k`, made with the references of `lo` and `hi` (by serial) when new.
+    size_t Emplace(const Key& k, Collider* lo, Collider* hi) {
+      const size_t i = Lower(k);
+      if (i < keys.size() && keys[i] == k) return i;
+      keys.insert(keys.begin() + ptrdiff_t(i), k);
+      marks.insert(marks.begin() + ptrdiff_t(i), uint8_t(0));
+      refs.insert(refs.begin() + ptrdiff_t(i), {Ref<Collider>(lo), Ref<Collider>(hi)});
+      return i;
     }
-    Overlap& Emplace(const Key& k) {
-      auto it = Lower(k);
-      if (it == items.end() || it->first != k) it = items.insert(it, {k, Overlap{}});
-      return it->second;
+    // The pair as first reported in the step it was last seen.
+    const Ref<Collider>& A(size_t i) const { return (marks[i] & kReversed) ? refs[i].second : refs[i].first; }
+    const Ref<Collider>& B(size_t i) const { return (marks[i] & kReversed) ? refs[i].first : refs[i].second; }
+    template <class Drop>
+    void EraseIf(Drop drop) {
+      size_t kept = 0;
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (drop(i)) continue;
+        if (kept != i) {
+          keys[kept] = keys[i];
+          marks[kept] = marks[i];
+          refs[kept] = std::move(refs[i]);
+        }
+        ++kept;
+      }
+      keys.resize(kept);
+      marks.resize(kept);
+      refs.resize(kept);
     }
   };
   OverlapTable overlaps;
@@ -361,7 +399,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // ---- collider objects ----
 
   static btTransform PoseOf(const ColliderState& s) {
-    const Transform& t = s.collider->GetTransform();
+    const Transform& t = *s.transform;
     const Vec3 p = t.TransformPoint(s.collider->center);
     const Quat q = s.controller ? IdentityQuat() : t.Rotation();
     return btTransform(ToBt(q), ToBt(p));
@@ -488,7 +526,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // Carries one collider to its transform's pose. `promote`: a static collider that moved becomes
   // dynamic; without it such a move is left for later (returns true).
   bool SyncOne(ColliderState& s, bool promote) {
-    const Transform& t = s.collider->GetTransform();
+    const Transform& t = *s.transform;
     const uint64_t v = t.WorldVersion();
     const bool moved = v != s.syncedVersion;
     bool shapeChanged = s.collider->center != s.center || (!s.controller && s.collider->isTrigger != s.trigger) ||
@@ -698,10 +736,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   };
 
   void UpdateTriggers(float slop, const PhysicsSettings& settings, bool pairsFresh) {
+    using T = OverlapTable;
     if (!pairsFresh) world.computeOverlappingPairs();
     // The overlaps are updated in place (no map rebuilt every step): each touching pair is marked
     // seen, pairs not seen again end.
-    for (auto& [key, ov] : overlaps.items) ov.seen = false;
+    for (uint8_t& m : overlaps.marks) m = uint8_t(m & ~T::kSeen);
     btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
       auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -714,39 +753,39 @@ struct PhysicsWorld::Impl final : TransformWatcher {
       // Colliders of one object or of one simulated body never report each other. A trigger riding
       // under its carrier does report the carrier's own colliders (handlers filter by tag), so an
       // overlap stays continuous when the hierarchy changes (the player getting into a car).
-      const SceneObject& objectA = a->collider->Object();
-      const SceneObject& objectB = b->collider->Object();
-      if (&objectA == &objectB || (a->body && a->body == b->body)) continue;
-      if (!settings.PairMeets(objectA.Layer(), a->trigger, objectB.Layer(), b->trigger))
+      if (a->owner == b->owner || (a->body && a->body == b->body)) continue;
+      if (!settings.PairMeets(a->Layer(), a->trigger, b->Layer(), b->trigger))
         continue;  // a layer changed since the pair began
       OverlapTest test;
       test.slop = slop;
       world.contactPairTest(oa, ob, test);
       if (!test.hit) continue;
-      Overlap& ov = overlaps.Emplace(KeyOf(*a, *b));
-      if (ov.seen) continue;  // the first report of a pair this step names its order
-      ov.seen = true;
-      ov.a = Ref<Collider>(a->collider);
-      ov.b = Ref<Collider>(b->collider);
+      const bool reversed = b->serial < a->serial;
+      const size_t at = reversed ? overlaps.Emplace({b->serial, a->serial}, b->collider, a->collider)
+                                 : overlaps.Emplace({a->serial, b->serial}, a->collider, b->collider);
+      uint8_t& mark = overlaps.marks[at];
+      if (mark & T::kSeen) continue;  // the first report of a pair this step names its order
+      mark = uint8_t((mark & T::kEntered) | T::kSeen | (reversed ? T::kReversed : 0));
     }
     std::vector<Event> events, enters;
-    for (const auto& [key, ov] : overlaps.items) {
-      if (ov.seen) {
-        if (!ov.entered) enters.push_back({true, key, ov.a, ov.b});
-      } else if (ov.entered) {
-        events.push_back({false, key, ov.a, ov.b});
+    for (size_t i = 0; i < overlaps.Size(); ++i) {
+      const uint8_t mark = overlaps.marks[i];
+      if (mark & T::kSeen) {
+        if (!(mark & T::kEntered)) enters.push_back({true, overlaps.keys[i], overlaps.A(i), overlaps.B(i)});
+      } else if (mark & T::kEntered) {
+        events.push_back({false, overlaps.keys[i], overlaps.A(i), overlaps.B(i)});
       }
     }
-    std::erase_if(overlaps.items, [](const std::pair<Key, Overlap>& e) { return !e.second.seen; });
+    overlaps.EraseIf([this](size_t i) { return !(overlaps.marks[i] & T::kSeen); });
     // Exits first, so a collider that leaves one trigger and enters another reads in that order.
     events.insert(events.end(), enters.begin(), enters.end());
     for (const Event& e : events) {
       if (e.enter) {
-        Overlap* ov = overlaps.Find(e.key);
-        if (!ov) continue;  // a handler ended it already
-        ov->entered = true;
+        const size_t at = overlaps.Find(e.key);
+        if (at == T::kNone) continue;  // a handler ended it already
+        overlaps.marks[at] |= T::kEntered;
         Deliver(true, e.a, e.b);
-        if (!overlaps.Find(e.key)) continue;
+        if (overlaps.Find(e.key) == T::kNone) continue;
         Deliver(true, e.b, e.a);
       } else {
         Deliver(false, e.a, e.b);
@@ -822,7 +861,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 size_t PhysicsWorld::ColliderCount() const { return mImpl->colliders.size(); }
-size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.items.size(); }
+size_t PhysicsWorld::OverlapCount() const { return mImpl->overlaps.Size(); }
 
 size_t PhysicsWorld::BodyCount() const {
   return size_t(std::count_if(mImpl->bodies.begin(), mImpl->bodies.end(), [](const auto& b) { return b->body != nullptr; }));
@@ -847,6 +886,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
   auto st = std::make_unique<ColliderState>();
   ColliderState& s = *st;
   s.collider = &c;
+  s.owner = &c.Object();
+  s.layer = c.Object().Layer();
+  s.layerVersion = SceneObject::LayerChanges();
   s.controller = dynamic_cast<CharacterController*>(&c);
   s.serial = c.Serial();
   s.object = std::make_unique<btCollisionObject>();
@@ -873,12 +915,14 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (!s) return;
   // End its overlaps first; deliver after the state is consistent, since handlers may re-enter.
   std::vector<Impl::Event> exits;
-  auto involves = [serial = s->serial](const std::pair<Impl::Key, Impl::Overlap>& e) {
-    return e.first.first == serial || e.first.second == serial;
+  Impl::OverlapTable& table = mImpl->overlaps;
+  auto involves = [&table, serial = s->serial](size_t i) {
+    return table.keys[i].first == serial || table.keys[i].second == serial;
   };
-  for (const auto& e : mImpl->overlaps.items)
-    if (involves(e) && e.second.entered) exits.push_back({false, e.first, e.second.a, e.second.b});
-  std::erase_if(mImpl->overlaps.items, involves);
+  for (size_t i = 0; i < table.Size(); ++i)
+    if (involves(i) && (table.marks[i] & Impl::OverlapTable::kEntered))
+      exits.push_back({false, table.keys[i], table.A(i), table.B(i)});
+  table.EraseIf(involves);
   BodyState* body = s->body;
   if (mImpl->sleepers > 0 && s->inWorld && !s->trigger) mImpl->WakeAround(*s->object);  // a support leaves
   if (body) mImpl->TearDownBody(*body);

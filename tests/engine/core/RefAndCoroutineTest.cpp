@@ -52,6 +52,29 @@ TEST_F(Refs, component_ref_should_read_absent_after_component_destroy) {
   EXPECT_NE(world.Find(o.Id()), nullptr) << "the object survives";
 }
 
+// A component whose Component part does not start it: an interface base comes first.
+struct Tagged {
+  virtual ~Tagged() = default;
+  int tag = 7;
+};
+class TaggedRecorder : public Tagged, public Component {};
+
+TEST_F(Refs, component_ref_should_read_its_own_component_only) {
+  SceneObject& o = world.CreateObject("a");
+  o.AddComponent<Recorder>();
+  auto* tagged = o.AddComponent<TaggedRecorder>();
+  ASSERT_NE(static_cast<void*>(tagged), static_cast<void*>(static_cast<Component*>(tagged)));
+  Ref<TaggedRecorder> ref(tagged);
+  EXPECT_EQ(ref.Get(), tagged) << "behind another component, through a base that does not start it";
+  world.Destroy(tagged);
+  Step();
+  // New components of the same type may take the freed address; the old reference stays absent.
+  std::vector<TaggedRecorder*> added;
+  for (int i = 0; i < 4; ++i) added.push_back(o.AddComponent<TaggedRecorder>());
+  EXPECT_EQ(ref.Get(), nullptr);
+  for (TaggedRecorder* c : added) EXPECT_EQ(Ref<TaggedRecorder>(c).Get(), c);
+}
+
 // What a Peer saw in its OnDestroy: whether its sibling's OnDestroy had already run in this
 // clean-up pass, and whether its reference to the sibling still read the component.
 struct PeerNote {
