@@ -188,7 +188,7 @@ struct RenderSystem::Gpu {
   void EnsureShadowMap(int size);
   void EnsureSceneTarget(int width, int height);
   // A level without shadows, or the full scale, frees what the warm-up's higher levels made (a
-  // 2048² shadow map is 16 MB, held in system memory by a software driver).
+  // 2048² shadow map is 8 MB, held in system memory by a software driver).
   void ReleaseShadowMap();
   void ReleaseSceneTarget();
   // True when the multisampled target of the full-scale view is ready at this size.
@@ -323,7 +323,10 @@ void RenderSystem::Gpu::EnsureShadowMap(int size) {
   shadowSize = size;
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // 16 bits of depth: the sun's box is a few hundred metres deep, so a step is under a centimetre
+  // and the lookup's bias some 25 steps; the map is half the size (8 MB at 2048² instead of 16,
+  // held in system memory by a software driver).
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
