@@ -7,6 +7,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <DetourAlloc.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -340,6 +344,11 @@ bool BuildTiles(const Geometry& g, const NavMeshBuildSettings& s, dtNavMeshParam
       report();
     }
     for (auto& t : pool) t.join();
+#if defined(__GLIBC__)
+    // Each worker allocated in a heap of its own; what the tiles' build freed there would stay
+    // resident for the rest of the run (the workers are gone), so give those pages back now.
+    malloc_trim(0);
+#endif
   }
   for (size_t i = 0; i < built.size(); ++i) {
     if (!errors[i].empty() && error.empty()) error = errors[i];
