@@ -5,6 +5,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/ObjectId.h"
 #include "engine/core/Transform.h"
 
@@ -42,6 +43,8 @@ class alignas(64) SceneObject {
   ~SceneObject();
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
+  static void* operator new(size_t size) { return BlockPool<SceneObject>::Take(size); }
+  static void operator delete(void* p, size_t size) { BlockPool<SceneObject>::Give(p, size); }
 
   ObjectId Id() const { return mId; }
   World& GetWorld() const { return mWorld; }

@@ -13,9 +13,10 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/content/Content.h"
-#include "engine/core/Reflection.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
@@ -134,29 +135,32 @@ struct BodyState {
 // The fields every step reads for the pairs it walks (triggers, wakes, moves) come first, on one
 // cache line; the shape's inputs and the mesh data are read only when a collider changes.
 struct alignas(64) ColliderState {
+  static void* operator new(size_t size) { return BlockPool<ColliderState>::Take(size); }
+  static void operator delete(void* p, size_t size) { BlockPool<ColliderState>::Give(p, size); }
   Collider* collider = nullptr;
   SceneObject* owner = nullptr;  // the collider's object (a component never changes object)
   BodyState* body = nullptr;     // the simulated body this collider is part of
   std::unique_ptr<btCollisionObject> object;
   uint64_t serial = 0;
-  uint64_t movedStep = 0;     // the step whose sync (or the time before it) last moved it
-  uint64_t layerVersion = 0;  // SceneObject::LayerChanges() when `layer` was read
-  int layer = 0;              // the owner's layer as last read
+  uint64_t movedStep = 0;             // the step whose sync (or the time before it) last moved it
+  mutable uint64_t layerVersion = 0;  // SceneObject::LayerChanges() when `layer` was read
+  mutable uint8_t layer = 0;          // the owner's layer as last read
   bool inWorld = false;
   bool dynamic = false;
   bool trigger = false;
-  bool awake = false;  // active for the solver (it moved lately), listed in the world's awake colliders
-  // Read when a collider's transform moved.
-  Transform* transform = nullptr;          // the collider's own
-  ColliderState* nextOnTransform = nullptr;  // the next collider of the same object
+  bool awake = false;         // active for the solver (it moved lately), listed in the world's awake colliders
+  bool isController = false;  // `controller` is set
+  // Read when a collider's transform moved: its pose and the shape's inputs.
+  Transform* transform = nullptr;  // the collider's own
   uint64_t syncedVersion = 0;
-  CharacterController* controller = nullptr;  // same object when the collider is a controller
-  // Inputs the shape was built from.
   Vec4 params{0.0f};
   Vec3 center{0.0f};
   Vec3 scale{1.0f};
   int group = kGroupStatic;
-  bool fresh = false;                         // queued for a shape check (added, or told of a change)
+  bool fresh = false;  // queued for a shape check (added, or told of a change)
+  // The rest.
+  ColliderState* nextOnTransform = nullptr;   // the next collider of the same object
+  CharacterController* controller = nullptr;  // same object when the collider is a controller
   size_t index = 0;                           // position in the world's list
   std::unique_ptr<btCollisionShape> shape;    // null for an empty mesh
   std::unique_ptr<btConvexShape> sweepShape;  // controllers: the capsule grown by the skin width
@@ -168,9 +172,9 @@ struct alignas(64) ColliderState {
   Vec3 dims{0.0f};
 
   // The owner's layer now: read again only after some object's layer was set.
-  int Layer() {
+  int Layer() const {
     if (layerVersion != SceneObject::LayerChanges()) {
-      layer = owner->Layer();
+      layer = uint8_t(owner->Layer());
       layerVersion = SceneObject::LayerChanges();
     }
     return layer;
@@ -401,7 +405,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   static btTransform PoseOf(const ColliderState& s) {
     const Transform& t = *s.transform;
     const Vec3 p = t.TransformPoint(s.collider->center);
-    const Quat q = s.controller ? IdentityQuat() : t.Rotation();
+    const Quat q = s.isController ? IdentityQuat() : t.Rotation();
     return btTransform(ToBt(q), ToBt(p));
   }
 
@@ -529,7 +533,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     const Transform& t = *s.transform;
     const uint64_t v = t.WorldVersion();
     const bool moved = v != s.syncedVersion;
-    bool shapeChanged = s.collider->center != s.center || (!s.controller && s.collider->isTrigger != s.trigger) ||
+    bool shapeChanged = s.collider->center != s.center || (!s.isController && s.collider->isTrigger != s.trigger) ||
                         s.collider->ShapeParams() != s.params;
     if (!moved && !shapeChanged) return false;
     if (moved && t.LossyScale() != s.scale) shapeChanged = true;
@@ -887,9 +891,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
   ColliderState& s = *st;
   s.collider = &c;
   s.owner = &c.Object();
-  s.layer = c.Object().Layer();
+  s.layer = uint8_t(c.Object().Layer());
   s.layerVersion = SceneObject::LayerChanges();
   s.controller = dynamic_cast<CharacterController*>(&c);
+  s.isController = s.controller != nullptr;
   s.serial = c.Serial();
   s.object = std::make_unique<btCollisionObject>();
   s.object->setUserIndex(kTagCollider);
@@ -1047,7 +1052,7 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const ColliderState* s = PhysicsWorld::Impl::StateOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
     if (!s || (s->trigger && !triggers)) return false;
-    const int layer = s->collider->Object().Layer();
+    const int layer = s->Layer();
     return layer != Layers::IgnoreRaycast && ((mask >> layer) & 1u);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

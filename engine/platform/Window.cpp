@@ -9,6 +9,10 @@
 #include <chrono>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/platform/AppServices.h"
 #include "engine/platform/KeyBindings.h"
@@ -67,6 +71,13 @@ bool Window::Open(const WindowSettings& settings) {
     return false;
   }
   mOwnsVideo = true;
+#if defined(__GLIBC__)
+  // malloc raises its threshold for serving a block by its own mapping each time such a block is
+  // freed, up to 32 MB. A windowed run frees big blocks early (the navmesh build, the driver's
+  // buffers), after which the driver's big passing blocks would come from the heap and keep its
+  // pages resident; a fixed threshold gives them back when they are freed (about 10 MB in play).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 
 #ifdef __EMSCRIPTEN__
   // WebGL2: OpenGL ES 3.0.
