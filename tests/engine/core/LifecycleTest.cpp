@@ -106,6 +106,80 @@ TEST_F(Lifecycle, inactive_object_should_start_only_when_activated) {
   EXPECT_EQ(r->updates, 1);
 }
 
+// Every way an object can leave an active tree and come back; its components' and its
+// children's per-frame calls follow each time.
+TEST_F(Lifecycle, updates_should_follow_every_change_of_active_in_hierarchy) {
+  struct Case {
+    const char* what;
+    void (*leave)(SceneObject& o, SceneObject& on, SceneObject& off);
+    void (*back)(SceneObject& o, SceneObject& on, SceneObject& off);
+  };
+  const Case cases[] = {
+      {"its own object deactivated", [](SceneObject& o, SceneObject&, SceneObject&) { o.SetActive(false); },
+       [](SceneObject& o, SceneObject&, SceneObject&) { o.SetActive(true); }},
+      {"its parent deactivated", [](SceneObject&, SceneObject& on, SceneObject&) { on.SetActive(false); },
+       [](SceneObject&, SceneObject& on, SceneObject&) { on.SetActive(true); }},
+      {"moved under an inactive parent",
+       [](SceneObject& o, SceneObject&, SceneObject& off) { o.GetTransform().SetParent(&off.GetTransform()); },
+       [](SceneObject& o, SceneObject& on, SceneObject&) { o.GetTransform().SetParent(&on.GetTransform()); }},
+      {"moved to the root out of an inactive parent",
+       [](SceneObject& o, SceneObject&, SceneObject& off) { o.GetTransform().SetParent(&off.GetTransform()); },
+       [](SceneObject& o, SceneObject&, SceneObject&) { o.GetTransform().SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& on = world.CreateObject("on");
+    SceneObject& off = world.CreateObject("off");
+    off.SetActive(false);
+    SceneObject& o = world.CreateObject("o", &on);
+    SceneObject& kid = world.CreateObject("kid", &o);
+    auto* r = o.AddComponent<Recorder>();
+    auto* k = kid.AddComponent<Recorder>();
+    Step();
+    ASSERT_EQ(r->updates, 1);
+    c.leave(o, on, off);
+    Step(2);
+    EXPECT_EQ(r->updates, 1);
+    EXPECT_EQ(k->updates, 1) << "a child follows its parent";
+    c.back(o, on, off);
+    Step();
+    EXPECT_EQ(r->updates, 2);
+    EXPECT_EQ(k->updates, 2);
+    // A component added while its object is out of the tree waits for it to come back.
+    c.leave(o, on, off);
+    auto* late = kid.AddComponent<Recorder>();
+    Step();
+    EXPECT_EQ(late->updates, 0);
+    c.back(o, on, off);
+    Step();
+    EXPECT_EQ(late->updates, 1);
+    world.Destroy(&on);
+    world.Destroy(&off);
+    world.Destroy(&o);
+    Step();
+  }
+}
+
+// A component that switches another object off in its Update: that object's components get no
+// call later in the same pass.
+class Switcher : public Component {
+ public:
+  SceneObject* target = nullptr;
+  void Update() override { target->SetActive(false); }
+};
+
+TEST_F(Lifecycle, object_switched_off_earlier_in_the_pass_should_not_update_in_it) {
+  SceneObject& a = world.CreateObject("a");
+  SceneObject& parent = world.CreateObject("p");
+  SceneObject& b = world.CreateObject("b", &parent);
+  auto* s = a.AddComponent<Switcher>();
+  auto* r = b.AddComponent<Recorder>();
+  s->target = &parent;
+  Step();
+  EXPECT_TRUE(s->HasStarted() && r->HasStarted());
+  EXPECT_EQ(r->updates, 0);
+}
+
 TEST_F(Lifecycle, disabled_component_should_not_update) {
   SceneObject& o = world.CreateObject("a");
   auto* r = o.AddComponent<Recorder>();
