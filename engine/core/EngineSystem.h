@@ -21,6 +21,9 @@ class EngineSystem {
   virtual void OnRender(World& /*world*/) {}
   /// An object is being destroyed (its components already had OnDisable/OnDestroy); it is still valid.
   virtual void OnObjectDestroyed(World& /*world*/, SceneObject& /*object*/) {}
+  /// Every object is about to be destroyed (a scene change, or the world's end); the objects are
+  /// destroyed after, as usual.
+  virtual void OnUnloadingAll(World& /*world*/) {}
   /// A new scene has been built and is about to start.
   virtual void OnSceneLoaded(World& /*world*/) {}
   /// Order among systems for every hook: lower first.

@@ -466,6 +466,7 @@ void World::FlushDestroyed() {
 }
 
 void World::UnloadAll() {
+  ForEachSystem([&](EngineSystem& s) { s.OnUnloadingAll(*this); });
   for (SceneObject* root : std::vector<SceneObject*>(mRoots)) Destroy(root);
   FlushDestroyed();
 }

@@ -1011,6 +1011,19 @@ void PhysicsWorld::OnPhysicsStep(World& /*world*/, float stepSeconds) {
   ++m.stepCount;
 }
 
+void PhysicsWorld::OnUnloadingAll(World& /*world*/) {
+  // Every collider and body is about to leave. The library drops a leaving object's pairs by
+  // walking all the pairs, once per object (quadratic for a whole scene); dropping them all first,
+  // each in constant time, leaves those walks nothing to walk. Trigger exits come from the
+  // overlap table, not from these pairs.
+  btOverlappingPairCache& cache = *mImpl->world.getPairCache();
+  btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+  for (int left = pairs.size(); left > 0 && pairs.size() > 0; --left) {  // each removal takes one
+    const btBroadphasePair& last = pairs[pairs.size() - 1];
+    cache.removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &mImpl->dispatcher);
+  }
+}
+
 // ---- ray casts ----
 
 namespace {

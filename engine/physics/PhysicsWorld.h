@@ -141,6 +141,7 @@ class PhysicsWorld : public EngineSystem {
   uint64_t SimulatedSteps() const;
 
   void OnPhysicsStep(World& world, float stepSeconds) override;
+  void OnUnloadingAll(World& world) override;
 
   // Used by the physics components; not for game code.
   void AddCollider(Collider& c);

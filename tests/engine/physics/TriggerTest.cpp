@@ -49,6 +49,34 @@ TEST_F(TriggerTest, teleportAcrossTheZone_should_ReportNothingOnTheWay) {
   EXPECT_TRUE(zoneLog->events.empty());
 }
 
+// A scene change while pairs touch (a trigger and a mover, a body resting on the ground): the old
+// scene leaves whole and the next one's pairs start from nothing.
+TEST_F(TriggerTest, sceneChangeWhilePairsTouch_should_StartTheNextSceneClean) {
+  MakeBox("Mover", Vec3(-10, 0, 0), Vec3(1.0f));
+  MakeBox("Ground", Vec3(0, -20.5f, 0), Vec3(20, 1, 20));
+  MakeBox("Crate", Vec3(0, -19.4f, 0), Vec3(1.0f)).AddComponent<Rigidbody>();
+  world.RunStartPass();
+  Step();
+  world.FindByName("Mover")->GetTransform().SetPosition(Vec3(0.5f, 0, 0));
+  Step(30);
+  ASSERT_EQ(zoneLog->events, (Events{"enter:Mover"}));
+  TriggerLog* nextLog = nullptr;
+  world.SetSceneBuilder([&](World&, const std::string&) {
+    nextLog = MakeBox("NextZone", Vec3(0.0f), Vec3(4.0f), true).AddComponent<TriggerLog>();
+    MakeBox("NextMover", Vec3(-10, 0, 0), Vec3(1.0f));
+    return true;
+  });
+  world.LoadScene("Next");
+  Step(2);  // built at the end of the first frame, started in the second
+  ASSERT_NE(nextLog, nullptr);
+  EXPECT_EQ(Physics().ColliderCount(), 2u);
+  EXPECT_EQ(Physics().OverlapCount(), 0u);
+  world.FindByName("NextMover")->GetTransform().SetPosition(Vec3(0.5f, 0, 0));
+  Step(2);
+  EXPECT_EQ(nextLog->events, (Events{"enter:NextMover"}));
+  EXPECT_EQ(Physics().OverlapCount(), 1u);
+}
+
 // Which pairs report: at least one trigger and at least one dynamic collider, exact shapes.
 struct PairCase {
   const char* name;
