@@ -171,6 +171,34 @@ TEST_F(ButtonBindingTest, bindingToAMissingHandler_should_beSkippedAndTheOthersS
   EXPECT_EQ(cppClicks, 1);
 }
 
+TEST_F(ButtonBindingTest, buttonHeldWhileTheSceneUnloads_should_endThePressWithoutWarnings) {
+  // The bound component's object goes first, then the held button's release finds no component.
+  Button& b = MakeBoundButton("ButtonDown", {400, 400});
+  ui().PointerDown(0, {400, 400});
+  ASSERT_EQ(target->calls, (std::vector<std::string>{"_Down"}));
+  ::testing::internal::CaptureStderr();
+  world.Destroy(&target->Object());
+  world.Destroy(b.Object().GetTransform().Parent() ? &b.Object().GetTransform().Parent()->Object() : &b.Object());
+  world.Frame(0.016f);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+}
+
+TEST_F(ButtonBindingTest, bindingToAComponentTheLiveTargetLacks_should_warnOnce) {
+  Button& b = MakeBoundButton("ButtonY", {400, 400});
+  b.onClick.front().component = "NoSuchComponent";
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) {
+    b.Press();
+    b.Release(true);
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("button 'ButtonY': NoSuchComponent._Click: object 'Controller' has no such component"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("no such component"), log.rfind("no such component")) << "once only: " << log;
+}
+
 TEST_F(ButtonBindingTest, nonInteractableButton_should_ignorePointersAndKeys) {
   Button& b = MakeBoundButton("ShootIco", {400, 400});
   b.interactable = false;
