@@ -23,6 +23,9 @@ namespace {
 // Briefing texts of the phone, in stage order: the stage is the position of the text seen.
 constexpr int kBriefings[] = {0, 1, 3, 17, 18, 19};
 
+// How far round the delivery yard the black sports cars are looked for, metres.
+constexpr float kSearchRadius = 250.0f;
+
 // Items as their icons show them.
 const std::string kAK12 = "Items/AK12", kF1 = "Items/F1", kMP5 = "Items/MP5", kBananas = "Items/Bananas",
                   kHamburger = "Items/Hamburger";
@@ -175,6 +178,9 @@ void PlayerBot::InCity(cc::World& world) {
       }
       if (mPlayerId == 0) mHome = player->GetTransform().Position();
       mPlayerId = player->Id().Packed();
+      // The black sports cars come anew a moment after the start.
+      mCarsSince = Now() + 1.5f;
+      mSearch.Release();
       mHaveStep = false;
       mBagKnown = false;
       mExploring = false;
@@ -198,7 +204,12 @@ void PlayerBot::InCity(cc::World& world) {
     mBagKnown = true;
   }
   if (mTrace && !mSight.News().empty()) Say("sees " + mSight.News());
-  if (const int money = BotEyes::HudNumber(world, "Money"); money >= 0) mMoney = money;
+  if (const int money = BotEyes::HudNumber(world, "Money"); money >= 0) {
+    // Paid for a black sports car just left at the yard: the next one may come anywhere.
+    if (money >= mMoney + 200 && Now() - mCar43DrivenAt < 3.0f) mCarsSince = Now() + 1.5f;
+    mMoney = money;
+  }
+  LookOverStreets(world);
   // The death panel: press its restart button.
   if (BotEyes::Shown(world, "ButtonTryAgain")) {
     if (!mDeathPanelShown) {
@@ -331,6 +342,7 @@ void PlayerBot::EarnMoney(cc::World& world) {
   if (Car* car = BotEyes::DrivenCar(world)) {
     StopWalking(world);
     mExploring = false;
+    if (car->_Name == Catalogue::Cars::Car43) mCar43DrivenAt = Now();
     if (car->_Name == Catalogue::Cars::Car43 && car->Object().Id().Packed() != mSpotCar) {
       // Where it stood when the bot got in: an open one stood there.
       mSpotCar = car->Object().Id().Packed();
@@ -388,11 +400,15 @@ void PlayerBot::EarnMoney(cc::World& world) {
       WalkTo(world, *spot, 3.0f);
       return;
     }
-    // Towards where the story points: the delivery point, or far along the arrow.
-    Vec3 around = delivery, direction;
-    if (!mSight.Place("DeliveryPoint") && !mSight.ArrowGoal(around) && mSight.ArrowDirection(direction))
-      around = p + direction * 300.0f;
-    Explore(world, "look for a black sports car", haveDelivery ? &around : nullptr);
+    // The arrow points at the yard from the first: there first, looking along the way, then round it.
+    if (!mSight.Place("DeliveryPoint") && haveDelivery) {
+      mSearchedThisFrame = true;
+      mExploring = false;
+      SetGoal("follow the arrow to the delivery yard");
+      if (!WalkTo(world, delivery, 6.0f)) return;
+    }
+    SearchStreets(world, "look for a black sports car round the yard", haveDelivery ? delivery : p, kSearchRadius,
+                  mCarsSince);
     return;
   }
   // One seen standing there a good while is parked: another may stand there later.
@@ -426,7 +442,10 @@ const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
   const Vec3* spot = nullptr;
   for (auto& [at, checked] : mCarSpots) {
     if (Flat(at, p) < 20.0f) checked = Now();
-    if (Now() - checked > 45.0f && (!spot || Flat(at, p) < Flat(*spot, p))) spot = &at;
+    // Each once after a delivery (or a new start), nearest first: looked at since then, from close
+    // by or down the street, it is done with until the next.
+    if (checked >= mCarsSince || mSearch.Looked(at, mCarsSince)) continue;
+    if (!spot || Flat(at, p) < Flat(*spot, p)) spot = &at;
   }
   return spot;
 }

@@ -316,6 +316,88 @@ void PlayerBot::Explore(cc::World& world, const std::string& why, const Vec3* ar
   WalkTo(world, mExploreTarget, 2.0f);
 }
 
+void PlayerBot::LookOverStreets(cc::World& world) {
+  cc::Camera* camera = cc::Camera::Main(world);
+  if (!camera) return;
+  const Vec3 eye = camera->GetTransform().Position();
+  if (Now() - mStreetsReadAt >= 0.5f || Now() < mStreetsReadAt) {
+    mStreetsReadAt = Now();
+    for (const cc::Vec4& street : BotEyes::RadarStreets(world, eye)) mSearch.MarkStreet(street, eye, BotEyes::RadarRange());
+  }
+  if (Now() - mLinesCastAt < 0.1f && Now() >= mLinesCastAt) return;
+  mLinesCastAt = Now();
+  // Lines across the picture at about a car's height, out to where a parked car is still made out;
+  // every other time half a gap to the side, so that far off nothing slips between them.
+  constexpr int kLines = 12;
+  constexpr float kReach = 80.0f;
+  const cc::Vec2 screen = cc::Camera::ViewportSize();
+  const float shift = (mLinesPhase++ % 2 == 0) ? 0.25f : 0.75f;
+  const Vec3 from = eye - Vec3(0.0f, 0.5f, 0.0f);
+  for (int i = 0; i < kLines; ++i) {
+    const cc::Ray ray = camera->ScreenPointToRay(cc::Vec2(screen.x * (float(i) + shift) / float(kLines), screen.y * 0.5f));
+    const Vec3 d(ray.direction.x, 0.0f, ray.direction.z);
+    if (glm::length(d) < 1e-3f) continue;
+    cc::RaycastHit hit;
+    const float length = cc::Physics::Raycast(from, d, kReach, hit) ? hit.distance : kReach;
+    mSearch.Look(from, d, length, Now());
+  }
+}
+
+void PlayerBot::SearchStreets(cc::World& world, const std::string& why, const Vec3& centre, float radius, float since) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  cc::Camera* camera = cc::Camera::Main(world);
+  if (!player || !camera) return;
+  if (BotEyes::DrivenCar(world)) {
+    LeaveCar(world);
+    return;
+  }
+  const Vec3 p = player->GetTransform().Position();
+  Vec3 target;
+  if (!mSearch.Next(p, centre, radius, since, Now(), target)) {
+    // No street known round there yet (the radar shows those close by).
+    Explore(world, why, &centre);
+    return;
+  }
+  mSearchedThisFrame = true;
+  mExploring = false;
+  SetGoal(why);
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec3 look(target.x, eye.y - 0.5f, target.z);
+  if (Flat(target, mSearchTarget) > 0.1f) {
+    mSearchTarget = target;
+    mSearchTargetSince = Now();
+    // In the open and within sight: a glance down that way is enough.
+    const Vec3 to = look - eye;
+    cc::RaycastHit hit;
+    const bool open = glm::length(to) < 75.0f && !cc::Physics::Raycast(eye, to, glm::length(to), hit);
+    mGlanceUntil = open ? Now() + 1.0f : -100.0f;
+    if (mTrace) {
+      char line[128];
+      std::snprintf(line, sizeof line, "searches: %s (%.0f, %.0f), %d streets unlooked round the centre",
+                    open ? "glances at" : "walks to look at", double(target.x), double(target.z),
+                    mSearch.Unlooked(centre, radius, since));
+      Say(line);
+    }
+  }
+  if (Now() < mGlanceUntil) {
+    mHands.Move(world, Vec2(0.0f));
+    mStuck.Reset();
+    LookAt(world, look, 3.0f);
+    return;
+  }
+  // Not reached in good time, or stuck on the way: another street first, this one later.
+  if (mStuckCount >= 4 || Now() - mSearchTargetSince > 60.0f) {
+    mSearch.Skip(target, Now() + 90.0f);
+    mSearchTarget = Vec3(1e9f);
+    return;
+  }
+  // Standing on it looks at it; one that somehow stays unlooked is left for a while.
+  if (WalkTo(world, target, 3.0f)) {
+    mSearch.Skip(target, Now() + 30.0f);
+    mSearchTarget = Vec3(1e9f);
+  }
+}
+
 bool PlayerBot::LeaveCar(cc::World& world) {
   mDriving.Release(world, mHands);
   if (!BotEyes::DrivenCar(world)) return true;

@@ -1,0 +1,139 @@
+#include "Autoplay/SearchMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+using cc::Vec3;
+
+namespace {
+
+// How much nearer the centre counts against nearer the searcher: the sweep stays round the centre
+// (where the story points) before it wanders off along a far street.
+constexpr float kCentrePull = 0.3f;
+// Metres of walking that one second since the last look is worth, once all has been looked at.
+constexpr float kAgeWorth = 2.5f;
+// Extra metres for a cell looked at before `since` against one never looked at: new ground may
+// hide what stood there all along as well as what came since.
+constexpr float kLookedBeforeCost = 60.0f;
+
+float FlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+void SearchMap::Clear() {
+  mCells.clear();
+  mHeld = false;
+}
+
+int64_t SearchMap::KeyOf(const Vec3& at) const {
+  return Key(int(std::floor(at.x / mCell)), int(std::floor(at.z / mCell)));
+}
+
+Vec3 SearchMap::Centre(int ix, int iz) const { return Vec3((float(ix) + 0.5f) * mCell, 0.0f, (float(iz) + 0.5f) * mCell); }
+
+Vec3 SearchMap::CellCentre(const Vec3& at) const {
+  return Centre(int(std::floor(at.x / mCell)), int(std::floor(at.z / mCell)));
+}
+
+const SearchMap::Cell* SearchMap::Find(const Vec3& at) const {
+  auto it = mCells.find(KeyOf(at));
+  return it == mCells.end() ? nullptr : &it->second;
+}
+
+void SearchMap::MarkStreet(const cc::Vec4& rect, const Vec3& centre, float range) {
+  const float margin = mCell * 0.1f;
+  const int x0 = int(std::floor((rect.x + margin) / mCell)), x1 = int(std::floor((rect.z - margin) / mCell));
+  const int z0 = int(std::floor((rect.y + margin) / mCell)), z1 = int(std::floor((rect.w - margin) / mCell));
+  for (int ix = x0; ix <= x1; ++ix)
+    for (int iz = z0; iz <= z1; ++iz) {
+      const Vec3 c = Centre(ix, iz);
+      if (FlatDistance(c, centre) > range) continue;
+      mCells[Key(ix, iz)].street = true;
+    }
+}
+
+void SearchMap::Look(const Vec3& from, const Vec3& direction, float length, float now) {
+  const float d = std::hypot(direction.x, direction.z);
+  if (d < 1e-6f || length <= 0.0f) return;
+  const float dx = direction.x / d, dz = direction.z / d;
+  // Steps of a third of a cell: no cell the line crosses by more than a corner is missed.
+  const float step = mCell / 3.0f;
+  int64_t last = 0;
+  bool any = false;
+  for (float s = 0.0f; s <= length; s += step) {
+    const int64_t key = KeyOf(Vec3(from.x + dx * s, 0.0f, from.z + dz * s));
+    if (any && key == last) continue;
+    any = true;
+    last = key;
+    Cell& cell = mCells[key];
+    cell.looked = std::max(cell.looked, now);
+  }
+}
+
+bool SearchMap::Looked(const Vec3& at, float since) const {
+  const Cell* cell = Find(at);
+  return cell && cell->looked >= since;
+}
+
+bool SearchMap::IsStreet(const Vec3& at) const {
+  const Cell* cell = Find(at);
+  return cell && cell->street;
+}
+
+int SearchMap::Unlooked(const Vec3& centre, float radius, float since) const {
+  int n = 0;
+  for (const auto& [key, cell] : mCells) {
+    if (!cell.street || cell.looked >= since) continue;
+    const Vec3 c = Centre(int(key >> 32), int(int32_t(uint32_t(key))));
+    if (FlatDistance(c, centre) <= radius) ++n;
+  }
+  return n;
+}
+
+void SearchMap::Skip(const Vec3& at, float until) {
+  Cell& cell = mCells[KeyOf(at)];
+  cell.skipUntil = std::max(cell.skipUntil, until);
+  if (mHeld && mHeldKey == KeyOf(at)) mHeld = false;
+}
+
+bool SearchMap::Next(const Vec3& from, const Vec3& centre, float radius, float since, float now, Vec3& target) {
+  if (mHeld && mHeldSince == since) {
+    auto it = mCells.find(mHeldKey);
+    // Held until it is looked at (since it was chosen, which covers both kinds of choice).
+    if (it != mCells.end() && it->second.looked < mHeldAt && it->second.skipUntil <= now) {
+      target = Centre(int(mHeldKey >> 32), int(int32_t(uint32_t(mHeldKey))));
+      return true;
+    }
+  }
+  mHeld = false;
+  // Unlooked street cells first, nearest (pulled towards the centre); else the stalest.
+  bool found = false, fresh = false;
+  float best = 0.0f;
+  int64_t bestKey = 0;
+  for (const auto& [key, cell] : mCells) {
+    if (!cell.street || cell.skipUntil > now) continue;
+    const Vec3 c = Centre(int(key >> 32), int(int32_t(uint32_t(key))));
+    const float fromCentre = FlatDistance(c, centre);
+    if (fromCentre > radius) continue;
+    const bool unlooked = cell.looked < since;
+    if (fresh && !unlooked) continue;
+    float cost = FlatDistance(c, from) + kCentrePull * fromCentre;
+    if (!unlooked) cost -= kAgeWorth * std::min(now - cell.looked, 600.0f);
+    else if (cell.looked > -1e8f) cost += kLookedBeforeCost;
+    // Ties (cells at the same distance) go to the lower key, so the choice does not hang on the
+    // order of the hash table.
+    if (!found || (unlooked && !fresh) || cost < best || (cost == best && key < bestKey)) {
+      found = true;
+      fresh = unlooked;
+      best = cost;
+      bestKey = key;
+    }
+  }
+  if (!found) return false;
+  mHeld = true;
+  mHeldKey = bestKey;
+  mHeldSince = since;
+  mHeldAt = now;
+  target = Centre(int(bestKey >> 32), int(int32_t(uint32_t(bestKey))));
+  return true;
+}
