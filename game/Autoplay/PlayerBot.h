@@ -90,8 +90,8 @@ class PlayerBot : public cc::AutoplayAgent {
   /// Explores on foot when nothing it needs is known: along open streets, preferring blocks it has
   /// not been to, looking round where it arrives; with `around`, towards that point and round it.
   void Explore(cc::World& world, const std::string& why, const cc::Vec3* around = nullptr);
-  /// Keeps the search map up to date: the streets the radar draws, and the lines of sight across
-  /// the view a few times a second. Call every frame in the city.
+  /// Keeps the search map up to date: the streets the radar draws, and the streets in plain view
+  /// a few times a second. Call every frame in the city.
   void LookOverStreets(cc::World& world);
   /// Searches the streets within `radius` of `centre` for what it wants, on foot: the nearest street
   /// not looked at since `since` (a glance down it when it is in the open, else a walk there),
@@ -168,6 +168,10 @@ class PlayerBot : public cc::AutoplayAgent {
   cc::Vec3 mHospitalAt{0.0f};
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
   float mDoorTappedAt = -100.0f;
+  uint64_t mDoorWaitCar = 0;       // the car at whose door it stands without its icon
+  float mDoorWaitSince = 0.0f;
+  float mDoorStepUntil = -100.0f;  // stepping back from that door, until
+  int mDoorTries = 0;
   uint64_t mSpotCar = 0;                              // the black sports car whose spot was remembered last
   std::vector<std::pair<cc::Vec3, float>> mCarSpots;  // where black sports cars stood; when last looked at
   // Exploring.
@@ -182,8 +186,7 @@ class PlayerBot : public cc::AutoplayAgent {
   // Searching the streets (the black sports cars).
   SearchMap mSearch;
   float mStreetsReadAt = -100.0f;   // game time the radar's streets were read last
-  float mLinesCastAt = -100.0f;     // game time the lines of sight were cast last
-  int mLinesPhase = 0;              // the fan of lines is shifted by half a gap every other time
+  float mLinesCastAt = -100.0f;     // game time the streets in view were looked over last
   cc::Vec3 mSearchTarget{1e9f};     // the street cell it is on its way to look at
   float mSearchTargetSince = 0.0f;
   float mGlanceUntil = -100.0f;     // turning to look down a street in the open, until

@@ -14,6 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/FPSController/HandCarDoor.h"
 
@@ -231,7 +232,36 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car, const Vec3& seenAt) {
   const Vec3 right = car.GetTransform().Right();
   const Vec3 p = player->GetTransform().Position();
   const float side = glm::dot(p - seenAt, right) >= 0.0f ? 1.0f : -1.0f;
-  WalkTo(world, seenAt + right * (side * 1.9f), 0.4f);
+  const uint64_t id = car.Object().Id().Packed();
+  if (mDoorWaitCar == id && Now() < mDoorStepUntil) {
+    // Stepping back from the door, facing the car, to come up to it again.
+    mHands.Move(world, Vec2(0.0f, -1.0f));
+    LookAt(world, seenAt + Vec3(0.0f, 0.7f, 0.0f), 5.0f);
+    return false;
+  }
+  if (!WalkTo(world, seenAt + right * (side * 1.9f), 0.4f)) {
+    if (mDoorWaitCar == id && Now() - mDoorWaitSince > 20.0f) mDoorWaitCar = 0;
+    return false;
+  }
+  // At the door and no icon for it: look at the car (a car that is gone is then seen gone), and
+  // after a moment step back and come up again, as the icon comes when the hand reaches the car.
+  mHands.Move(world, Vec2(0.0f));
+  LookAt(world, seenAt + Vec3(0.0f, 0.7f, 0.0f), 5.0f);
+  if (mDoorWaitCar != id) {
+    mDoorWaitCar = id;
+    mDoorWaitSince = Now();
+    mDoorTries = 0;
+  } else if (Now() - mDoorWaitSince > 2.5f) {
+    if (++mDoorTries > 4) {
+      // It never offers its door: as good as locked.
+      mSight.Refuse(car.Object().Id());
+      Say("the door of " + car._Name + " is never offered");
+      mDoorWaitCar = 0;
+      return false;
+    }
+    mDoorStepUntil = Now() + 1.0f;
+    mDoorWaitSince = Now() + 1.0f;
+  }
   return false;
 }
 
@@ -326,20 +356,22 @@ void PlayerBot::LookOverStreets(cc::World& world) {
   }
   if (Now() - mLinesCastAt < 0.1f && Now() >= mLinesCastAt) return;
   mLinesCastAt = Now();
-  // Lines across the picture at about a car's height, out to where a parked car is still made out;
-  // every other time half a gap to the side, so that far off nothing slips between them.
-  constexpr int kLines = 12;
+  // The streets in plain view: a street cell whose middle, at a parked car's height, is on screen
+  // within sight and not hidden counts as looked at (where a car standing there would be seen).
+  // One not looked at for a second is looked at again.
+  cc::SceneObject* player = BotEyes::Player(world);
+  const float ground = player ? player->GetTransform().Position().y : eye.y - 1.6f;
+  const cc::Vec2 screen = cc::ui::UISystem::ScreenSizeOf(world);
   constexpr float kReach = 80.0f;
-  const cc::Vec2 screen = cc::Camera::ViewportSize();
-  const float shift = (mLinesPhase++ % 2 == 0) ? 0.25f : 0.75f;
-  const Vec3 from = eye - Vec3(0.0f, 0.5f, 0.0f);
-  for (int i = 0; i < kLines; ++i) {
-    const cc::Ray ray = camera->ScreenPointToRay(cc::Vec2(screen.x * (float(i) + shift) / float(kLines), screen.y * 0.5f));
-    const Vec3 d(ray.direction.x, 0.0f, ray.direction.z);
-    if (glm::length(d) < 1e-3f) continue;
+  for (const Vec3& cell : mSearch.StreetsNear(eye, kReach, Now() - 1.0f)) {
+    const Vec3 point(cell.x, ground + 0.7f, cell.z);
+    const Vec3 s = camera->WorldToScreenPoint(point);
+    if (s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > screen.x || s.y > screen.y) continue;
+    const Vec3 ray = point - eye;
+    const float length = glm::length(ray);
     cc::RaycastHit hit;
-    const float length = cc::Physics::Raycast(from, d, kReach, hit) ? hit.distance : kReach;
-    mSearch.Look(from, d, length, Now());
+    if (length < 1.0f || !cc::Physics::Raycast(eye, ray, length, hit) || hit.distance > length - 1.5f)
+      mSearch.MarkLooked(cell, Now());
   }
 }
 
@@ -352,6 +384,10 @@ void PlayerBot::SearchStreets(cc::World& world, const std::string& why, const Ve
     return;
   }
   const Vec3 p = player->GetTransform().Position();
+  // Not past the antagonist: the streets round where it was seen last are left for later.
+  mSight.ForEach(BotSight::Kind::Person, [&](const BotSight::Thing& t) {
+    if (t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f) mSearch.SkipAround(t.position, 35.0f, Now() + 20.0f);
+  });
   Vec3 target;
   if (!mSearch.Next(p, centre, radius, since, Now(), target)) {
     // No street known round there yet (the radar shows those close by).

@@ -52,22 +52,23 @@ void SearchMap::MarkStreet(const cc::Vec4& rect, const Vec3& centre, float range
     }
 }
 
-void SearchMap::Look(const Vec3& from, const Vec3& direction, float length, float now) {
-  const float d = std::hypot(direction.x, direction.z);
-  if (d < 1e-6f || length <= 0.0f) return;
-  const float dx = direction.x / d, dz = direction.z / d;
-  // Steps of a third of a cell: no cell the line crosses by more than a corner is missed.
-  const float step = mCell / 3.0f;
-  int64_t last = 0;
-  bool any = false;
-  for (float s = 0.0f; s <= length; s += step) {
-    const int64_t key = KeyOf(Vec3(from.x + dx * s, 0.0f, from.z + dz * s));
-    if (any && key == last) continue;
-    any = true;
-    last = key;
-    Cell& cell = mCells[key];
-    cell.looked = std::max(cell.looked, now);
-  }
+std::vector<Vec3> SearchMap::StreetsNear(const Vec3& centre, float radius, float lookedBefore) const {
+  std::vector<Vec3> out;
+  const int x0 = int(std::floor((centre.x - radius) / mCell)), x1 = int(std::floor((centre.x + radius) / mCell));
+  const int z0 = int(std::floor((centre.z - radius) / mCell)), z1 = int(std::floor((centre.z + radius) / mCell));
+  for (int ix = x0; ix <= x1; ++ix)
+    for (int iz = z0; iz <= z1; ++iz) {
+      auto it = mCells.find(Key(ix, iz));
+      if (it == mCells.end() || !it->second.street || it->second.looked >= lookedBefore) continue;
+      const Vec3 c = Centre(ix, iz);
+      if (FlatDistance(c, centre) <= radius) out.push_back(c);
+    }
+  return out;
+}
+
+void SearchMap::MarkLooked(const Vec3& at, float now) {
+  Cell& cell = mCells[KeyOf(at)];
+  cell.looked = std::max(cell.looked, now);
 }
 
 bool SearchMap::Looked(const Vec3& at, float since) const {
@@ -94,6 +95,18 @@ void SearchMap::Skip(const Vec3& at, float until) {
   Cell& cell = mCells[KeyOf(at)];
   cell.skipUntil = std::max(cell.skipUntil, until);
   if (mHeld && mHeldKey == KeyOf(at)) mHeld = false;
+}
+
+void SearchMap::SkipAround(const Vec3& at, float radius, float until) {
+  const int x0 = int(std::floor((at.x - radius) / mCell)), x1 = int(std::floor((at.x + radius) / mCell));
+  const int z0 = int(std::floor((at.z - radius) / mCell)), z1 = int(std::floor((at.z + radius) / mCell));
+  for (int ix = x0; ix <= x1; ++ix)
+    for (int iz = z0; iz <= z1; ++iz) {
+      auto it = mCells.find(Key(ix, iz));
+      if (it == mCells.end() || !it->second.street || FlatDistance(Centre(ix, iz), at) > radius) continue;
+      it->second.skipUntil = std::max(it->second.skipUntil, until);
+      if (mHeld && mHeldKey == it->first) mHeld = false;
+    }
 }
 
 bool SearchMap::Next(const Vec3& from, const Vec3& centre, float radius, float since, float now, Vec3& target) {

@@ -1,12 +1,13 @@
 #pragma once
 // The bot's picture of the ground it searches, as a person builds one on a first play: a grid of
 // square cells, each known as street once the radar has drawn it there, and the game time it was
-// last looked at (a line of sight passed over it). From that it picks where to look next: the
+// last looked at (its middle on screen and in plain view). From that it picks where to look next: the
 // nearest street cell round a centre that it has not looked at since a given time, held until
 // that cell has been looked at, so the search sweeps outwards instead of wandering back and forth.
 // Plain geometry: it knows nothing of the world, the bot feeds it what it saw.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -19,9 +20,11 @@ class SearchMap {
   /// A street the radar draws, as (minX, minZ, maxX, maxZ): every cell it overlaps by more than a
   /// tenth of a cell whose centre lies within `range` of `centre` becomes street.
   void MarkStreet(const cc::Vec4& rect, const cc::Vec3& centre, float range);
-  /// A line of sight from `from` along the flat `direction` for `length` metres at game time `now`:
-  /// every cell it passes over counts as looked at.
-  void Look(const cc::Vec3& from, const cc::Vec3& direction, float length, float now);
+  /// The centres of the street cells within `radius` of `centre` last looked at before
+  /// `lookedBefore` (the ones worth a look from there).
+  std::vector<cc::Vec3> StreetsNear(const cc::Vec3& centre, float radius, float lookedBefore) const;
+  /// The cell of `at` was in plain view at game time `now`.
+  void MarkLooked(const cc::Vec3& at, float now);
   /// True when the cell of `at` was looked at since `since`.
   bool Looked(const cc::Vec3& at, float since) const;
   bool IsStreet(const cc::Vec3& at) const;
@@ -37,6 +40,9 @@ class SearchMap {
   /// Gives up on the cell of `at` until game time `until` (it could not be reached); the next call
   /// of Next chooses afresh.
   void Skip(const cc::Vec3& at, float until);
+  /// Gives up on every street cell within `radius` of `at` until `until` (something to keep away
+  /// from stands there).
+  void SkipAround(const cc::Vec3& at, float radius, float until);
   /// Drops the held choice: the next call of Next chooses afresh.
   void Release() { mHeld = false; }
 
