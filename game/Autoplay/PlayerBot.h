@@ -168,7 +168,7 @@ class PlayerBot : public cc::AutoplayAgent {
   cc::Vec3 mHospitalAt{0.0f};
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
   float mDoorTappedAt = -100.0f;
-  uint64_t mDoorWaitCar = 0;       // the car at whose door it stands without its icon
+  uint64_t mDoorWaitCar = 0;  // the car at whose door it stands without its icon
   float mDoorWaitSince = 0.0f;
   float mDoorStepUntil = -100.0f;  // stepping back from that door, until
   int mDoorTries = 0;
@@ -185,13 +185,13 @@ class PlayerBot : public cc::AutoplayAgent {
   bool mSearchedThisFrame = false;
   // Searching the streets (the black sports cars).
   SearchMap mSearch;
-  float mStreetsReadAt = -100.0f;   // game time the radar's streets were read last
-  float mLinesCastAt = -100.0f;     // game time the streets in view were looked over last
-  cc::Vec3 mSearchTarget{1e9f};     // the street cell it is on its way to look at
+  float mStreetsReadAt = -100.0f;  // game time the radar's streets were read last
+  float mLinesCastAt = -100.0f;    // game time the streets in view were looked over last
+  cc::Vec3 mSearchTarget{1e9f};    // the street cell it is on its way to look at
   float mSearchTargetSince = 0.0f;
-  float mGlanceUntil = -100.0f;     // turning to look down a street in the open, until
-  float mCarsSince = 0.0f;          // game time since which a black sports car may stand anywhere
-  float mCar43DrivenAt = -100.0f;   // game time it last sat in a black sports car
+  float mGlanceUntil = -100.0f;    // turning to look down a street in the open, until
+  float mCarsSince = 0.0f;         // game time since which a black sports car may stand anywhere
+  float mCar43DrivenAt = -100.0f;  // game time it last sat in a black sports car
   // Looking: the turn rate of the view (degrees per second) and the aim's small error.
   cc::Vec2 mLookRate{0.0f};
   cc::Vec2 mAimError{0.0f};

@@ -352,7 +352,8 @@ void PlayerBot::LookOverStreets(cc::World& world) {
   const Vec3 eye = camera->GetTransform().Position();
   if (Now() - mStreetsReadAt >= 0.5f || Now() < mStreetsReadAt) {
     mStreetsReadAt = Now();
-    for (const cc::Vec4& street : BotEyes::RadarStreets(world, eye)) mSearch.MarkStreet(street, eye, BotEyes::RadarRange());
+    for (const cc::Vec4& street : BotEyes::RadarStreets(world, eye))
+      mSearch.MarkStreet(street, eye, BotEyes::RadarRange());
   }
   if (Now() - mLinesCastAt < 0.1f && Now() >= mLinesCastAt) return;
   mLinesCastAt = Now();
@@ -386,7 +387,8 @@ void PlayerBot::SearchStreets(cc::World& world, const std::string& why, const Ve
   const Vec3 p = player->GetTransform().Position();
   // Not past the antagonist: the streets round where it was seen last are left for later.
   mSight.ForEach(BotSight::Kind::Person, [&](const BotSight::Thing& t) {
-    if (t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f) mSearch.SkipAround(t.position, 35.0f, Now() + 20.0f);
+    if (t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f)
+      mSearch.SkipAround(t.position, 35.0f, Now() + 20.0f);
   });
   Vec3 target;
   if (!mSearch.Next(p, centre, radius, since, Now(), target)) {

@@ -29,7 +29,9 @@ int64_t SearchMap::KeyOf(const Vec3& at) const {
   return Key(int(std::floor(at.x / mCell)), int(std::floor(at.z / mCell)));
 }
 
-Vec3 SearchMap::Centre(int ix, int iz) const { return Vec3((float(ix) + 0.5f) * mCell, 0.0f, (float(iz) + 0.5f) * mCell); }
+Vec3 SearchMap::Centre(int ix, int iz) const {
+  return Vec3((float(ix) + 0.5f) * mCell, 0.0f, (float(iz) + 0.5f) * mCell);
+}
 
 Vec3 SearchMap::CellCentre(const Vec3& at) const {
   return Centre(int(std::floor(at.x / mCell)), int(std::floor(at.z / mCell)));
