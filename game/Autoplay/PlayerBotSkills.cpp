@@ -208,6 +208,8 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car, const Vec3& seenAt) {
   }
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return false;
+  // A tap of long ago (it got in and out since, or went off to other things) is no answer.
+  if (mDoorCar == car.Object().Id().Packed() && Now() - mDoorTappedAt >= 3.0f) mDoorCar = 0;
   // The door was tapped and did not open: that car is locked.
   if (mDoorCar == car.Object().Id().Packed() && Now() - mDoorTappedAt > 1.5f && Now() - mDoorTappedAt < 3.0f) {
     mSight.Refuse(car.Object().Id());
