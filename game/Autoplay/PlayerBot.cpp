@@ -25,6 +25,8 @@ constexpr int kBriefings[] = {0, 1, 3, 17, 18, 19};
 
 // How far round the delivery yard the black sports cars are looked for, metres.
 constexpr float kSearchRadius = 250.0f;
+// How far off a black sports car (or a place where one stood) has to be to borrow a car to get there.
+constexpr float kBorrowBeyond = 70.0f;
 
 // Items as their icons show them.
 const std::string kAK12 = "Items/AK12", kF1 = "Items/F1", kMP5 = "Items/MP5", kBananas = "Items/Bananas",
@@ -382,7 +384,7 @@ void PlayerBot::EarnMoney(cc::World& world) {
     if (target) mSight.Forget(target->id);
     // Where one stood before, another may stand now: look there first, in a borrowed car when far.
     if (const Vec3* spot = NextCarSpot(p)) {
-      if (Flat(*spot, p) > 70.0f) {
+      if (Flat(*spot, p) > kBorrowBeyond) {
         if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
               return !t.refused && !t.moved && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
             })) {
@@ -415,7 +417,7 @@ void PlayerBot::EarnMoney(cc::World& world) {
   if (target->lastSeen - target->firstSeen > 8.0f) RememberCarSpot(target->position);
   mExploring = false;
   const float far = Flat(target->position, p);
-  if (far > 70.0f) {
+  if (far > kBorrowBeyond) {
     // A long way on foot: take an open car standing close by and drive there.
     if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
           return t.id.Packed() != target->id.Packed() && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&

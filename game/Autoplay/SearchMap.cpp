@@ -15,6 +15,9 @@ constexpr float kAgeWorth = 2.5f;
 // Extra metres for a cell looked at before `since` against one never looked at: new ground may
 // hide what stood there all along as well as what came since.
 constexpr float kLookedBeforeCost = 60.0f;
+// Metres of walking that each unlooked street cell within kCrowdRadius of a target is worth.
+constexpr float kCrowdWorth = 4.0f;
+constexpr float kCrowdRadius = 30.0f;
 
 float FlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -99,6 +102,18 @@ void SearchMap::Skip(const Vec3& at, float until) {
   if (mHeld && mHeldKey == KeyOf(at)) mHeld = false;
 }
 
+int SearchMap::UnlookedNear(int ix, int iz, float since) const {
+  const int reach = int(std::ceil(kCrowdRadius / mCell));
+  int n = 0;
+  for (int dx = -reach; dx <= reach; ++dx)
+    for (int dz = -reach; dz <= reach; ++dz) {
+      if (float(dx * dx + dz * dz) * mCell * mCell > kCrowdRadius * kCrowdRadius) continue;
+      auto it = mCells.find(Key(ix + dx, iz + dz));
+      if (it != mCells.end() && it->second.street && it->second.looked < since) ++n;
+    }
+  return n;
+}
+
 void SearchMap::SkipAround(const Vec3& at, float radius, float until) {
   const int x0 = int(std::floor((at.x - radius) / mCell)), x1 = int(std::floor((at.x + radius) / mCell));
   const int z0 = int(std::floor((at.z - radius) / mCell)), z1 = int(std::floor((at.z + radius) / mCell));
@@ -134,7 +149,11 @@ bool SearchMap::Next(const Vec3& from, const Vec3& centre, float radius, float s
     if (fresh && !unlooked) continue;
     float cost = FlatDistance(c, from) + kCentrePull * fromCentre;
     if (!unlooked) cost -= kAgeWorth * std::min(now - cell.looked, 600.0f);
-    else if (cell.looked > -1e8f) cost += kLookedBeforeCost;
+    else {
+      if (cell.looked > -1e8f) cost += kLookedBeforeCost;
+      // A street with much unlooked round it before a corner left over: one walk sees it all.
+      cost -= kCrowdWorth * float(UnlookedNear(int(key >> 32), int(int32_t(uint32_t(key))), since));
+    }
     // Ties (cells at the same distance) go to the lower key, so the choice does not hang on the
     // order of the hash table.
     if (!found || (unlooked && !fresh) || cost < best || (cost == best && key < bestKey)) {

@@ -60,6 +60,8 @@ class SearchMap {
   int64_t KeyOf(const cc::Vec3& at) const;
   cc::Vec3 Centre(int ix, int iz) const;
   const Cell* Find(const cc::Vec3& at) const;
+  /// Street cells round cell (ix, iz) not looked at since `since`.
+  int UnlookedNear(int ix, int iz, float since) const;
 
   float mCell;
   std::unordered_map<int64_t, Cell> mCells;
