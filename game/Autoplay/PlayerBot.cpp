@@ -285,10 +285,16 @@ bool PlayerBot::TakeGunLyingNear(cc::World& world) {
   if (!player || BotEyes::DrivenCar(world) || !wanted) return false;
   const Vec3 p = player->GetTransform().Position();
   const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
-    return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f;
+    return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f && !mUnreachable.count(t.id.Packed());
   });
   cc::SceneObject* o = gun ? world.Find(gun->id) : nullptr;
   if (!o) return false;
+  // Stuck again and again on the way to it (it lies where no way leads): left where it is.
+  if (mStuckCount >= 4 && Flat(mStuckTarget, o->GetTransform().Position()) < 0.5f) {
+    mUnreachable.insert(gun->id.Packed());
+    Say("gives up on the gun lying there: no way to it");
+    return false;
+  }
   SetGoal("pick up the gun lying there");
   if (TapObject(world, *o)) BagChanged();
   return true;
