@@ -357,16 +357,16 @@ void PlayerBot::LookOverStreets(cc::World& world) {
     for (const cc::Vec4& street : BotEyes::RadarStreets(world, eye))
       mSearch.MarkStreet(street, eye, BotEyes::RadarRange());
   }
-  if (Now() - mLinesCastAt < 0.1f && Now() >= mLinesCastAt) return;
+  if (Now() - mLinesCastAt < 0.15f && Now() >= mLinesCastAt) return;
   mLinesCastAt = Now();
   // The streets in plain view: a street cell whose middle, at a parked car's height, is on screen
   // within sight and not hidden counts as looked at (where a car standing there would be seen).
-  // One not looked at for a second is looked at again.
+  // One not looked at for three seconds is looked at again.
   cc::SceneObject* player = BotEyes::Player(world);
   const float ground = player ? player->GetTransform().Position().y : eye.y - 1.6f;
   const cc::Vec2 screen = cc::ui::UISystem::ScreenSizeOf(world);
   constexpr float kReach = 80.0f;
-  for (const Vec3& cell : mSearch.StreetsNear(eye, kReach, Now() - 1.0f)) {
+  for (const Vec3& cell : mSearch.StreetsNear(eye, kReach, Now() - 3.0f)) {
     const Vec3 point(cell.x, ground + 0.7f, cell.z);
     const Vec3 s = camera->WorldToScreenPoint(point);
     if (s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > screen.x || s.y > screen.y) continue;

@@ -1,6 +1,7 @@
 #include "Autoplay/SearchMap.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 using cc::Vec3;
@@ -18,6 +19,7 @@ constexpr float kLookedBeforeCost = 60.0f;
 // Metres of walking that each unlooked street cell within kCrowdRadius of a target is worth.
 constexpr float kCrowdWorth = 4.0f;
 constexpr float kCrowdRadius = 30.0f;
+constexpr int kMaxCrowd = 29;  // cells of 10 m whose centres lie within kCrowdRadius of one
 
 float FlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -137,9 +139,8 @@ bool SearchMap::Next(const Vec3& from, const Vec3& centre, float radius, float s
   }
   mHeld = false;
   // Unlooked street cells first, nearest (pulled towards the centre); else the stalest.
-  bool found = false, fresh = false;
-  float best = 0.0f;
-  int64_t bestKey = 0;
+  mCandidates.clear();
+  bool fresh = false;
   for (const auto& [key, cell] : mCells) {
     if (!cell.street || cell.skipUntil > now) continue;
     const Vec3 c = Centre(int(key >> 32), int(int32_t(uint32_t(key))));
@@ -147,23 +148,36 @@ bool SearchMap::Next(const Vec3& from, const Vec3& centre, float radius, float s
     if (fromCentre > radius) continue;
     const bool unlooked = cell.looked < since;
     if (fresh && !unlooked) continue;
+    if (unlooked && !fresh) {
+      fresh = true;
+      mCandidates.clear();
+    }
     float cost = FlatDistance(c, from) + kCentrePull * fromCentre;
     if (!unlooked) cost -= kAgeWorth * std::min(now - cell.looked, 600.0f);
-    else {
-      if (cell.looked > -1e8f) cost += kLookedBeforeCost;
-      // A street with much unlooked round it before a corner left over: one walk sees it all.
-      cost -= kCrowdWorth * float(UnlookedNear(int(key >> 32), int(int32_t(uint32_t(key))), since));
-    }
-    // Ties (cells at the same distance) go to the lower key, so the choice does not hang on the
-    // order of the hash table.
-    if (!found || (unlooked && !fresh) || cost < best || (cost == best && key < bestKey)) {
-      found = true;
-      fresh = unlooked;
-      best = cost;
-      bestKey = key;
+    else if (cell.looked > -1e8f) cost += kLookedBeforeCost;
+    mCandidates.push_back({cost, key});
+  }
+  if (mCandidates.empty()) return false;
+  // Ties (cells at the same cost) go to the lower key, so the choice does not hang on the order of
+  // the hash table.
+  std::sort(mCandidates.begin(), mCandidates.end());
+  float best = mCandidates.front().first;
+  int64_t bestKey = mCandidates.front().second;
+  if (fresh) {
+    // A street with much unlooked round it before a corner left over: one walk sees it all. The
+    // count is worth at most kMaxCrowd, so only the cells that close a gap that big are counted.
+    const float most = kCrowdWorth * float(kMaxCrowd);
+    bool any = false;
+    for (const auto& [base, key] : mCandidates) {
+      if (any && base - most > best) break;
+      const float cost = base - kCrowdWorth * float(UnlookedNear(int(key >> 32), int(int32_t(uint32_t(key))), since));
+      if (!any || cost < best || (cost == best && key < bestKey)) {
+        any = true;
+        best = cost;
+        bestKey = key;
+      }
     }
   }
-  if (!found) return false;
   mHeld = true;
   mHeldKey = bestKey;
   mHeldSince = since;

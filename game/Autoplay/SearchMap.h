@@ -7,6 +7,7 @@
 // Plain geometry: it knows nothing of the world, the bot feeds it what it saw.
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -65,6 +66,7 @@ class SearchMap {
 
   float mCell;
   std::unordered_map<int64_t, Cell> mCells;
+  std::vector<std::pair<float, int64_t>> mCandidates;  // scratch of Next: cost, key
   bool mHeld = false;
   int64_t mHeldKey = 0;
   float mHeldSince = 0.0f;  // the `since` it was chosen for
