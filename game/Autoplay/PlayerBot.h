@@ -172,7 +172,7 @@ class PlayerBot : public cc::AutoplayAgent {
   float mDoorWaitSince = 0.0f;
   float mDoorStepUntil = -100.0f;  // stepping back from that door, until
   int mDoorTries = 0;
-  std::set<uint64_t> mUnreachable;  // items it could not walk up to
+  std::set<uint64_t> mUnreachable;                    // items it could not walk up to
   uint64_t mSpotCar = 0;                              // the black sports car whose spot was remembered last
   std::vector<std::pair<cc::Vec3, float>> mCarSpots;  // where black sports cars stood; when last looked at
   // Exploring.

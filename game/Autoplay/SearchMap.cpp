@@ -1,8 +1,8 @@
 #include "Autoplay/SearchMap.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 using cc::Vec3;
 
