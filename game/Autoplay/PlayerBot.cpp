@@ -25,6 +25,9 @@ constexpr int kBriefings[] = {0, 1, 3, 17, 18, 19};
 
 // How far round the delivery yard the black sports cars are looked for, metres.
 constexpr float kSearchRadius = 250.0f;
+// How far from where the antagonist was seen lately the bot keeps its errands, metres (it notices a
+// player 30 m off).
+constexpr float kKeepFromAntagonist = 40.0f;
 // How far off a black sports car (or a place where one stood) has to be to borrow a car to get there.
 constexpr float kBorrowBeyond = 70.0f;
 
@@ -232,6 +235,12 @@ void PlayerBot::InCity(cc::World& world) {
   if (const std::string news = mDriving.TakeNews(); mTrace && !news.empty()) Say("drives: " + news);
 }
 
+bool PlayerBot::AntagonistNear(const Vec3& at, float range) const {
+  return mSight.Nearest(Kind::Person, at, [&](const Thing& t) {
+    return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 8.0f && Flat(t.position, at) < range;
+  }) != nullptr;
+}
+
 bool PlayerBot::PoliceNear(cc::World&, const Vec3& at, float range) const {
   bool near = false;
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
@@ -342,8 +351,10 @@ void PlayerBot::EarnMoney(cc::World& world) {
   }
   // An open black sports car: one seen standing and never seen on the move (a car halted in traffic
   // drives on and is locked), not yet found locked.
-  auto wantedCar = [](const Thing& t) {
-    return t.what == Catalogue::Cars::Car43 && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f;
+  // Not one the antagonist was seen by lately: that one waits until it has walked off.
+  auto wantedCar = [&](const Thing& t) {
+    return t.what == Catalogue::Cars::Car43 && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&
+           !AntagonistNear(t.position, kKeepFromAntagonist);
   };
   Vec3 delivery;
   const bool haveDelivery = GoalPoint(world, "DeliveryPoint", delivery);
@@ -452,7 +463,7 @@ const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
     if (Flat(at, p) < 20.0f) checked = Now();
     // Each once after a delivery (or a new start), nearest first: looked at since then, from close
     // by or down the street, it is done with until the next.
-    if (checked >= mCarsSince || mSearch.Looked(at, mCarsSince)) continue;
+    if (checked >= mCarsSince || mSearch.Looked(at, mCarsSince) || AntagonistNear(at, kKeepFromAntagonist)) continue;
     if (!spot || Flat(at, p) < Flat(*spot, p)) spot = &at;
   }
   return spot;

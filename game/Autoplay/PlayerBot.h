@@ -56,6 +56,8 @@ class PlayerBot : public cc::AutoplayAgent {
   void BuyItem(cc::World& world, const std::string& prefab);
   std::string DeathCause(cc::World& world) const;
   bool PoliceNear(cc::World& world, const cc::Vec3& at, float range) const;
+  /// The antagonist was seen within `range` of `at` in the last few seconds.
+  bool AntagonistNear(const cc::Vec3& at, float range) const;
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);

@@ -390,7 +390,7 @@ void PlayerBot::SearchStreets(cc::World& world, const std::string& why, const Ve
   // Not past the antagonist: the streets round where it was seen last are left for later.
   mSight.ForEach(BotSight::Kind::Person, [&](const BotSight::Thing& t) {
     if (t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f)
-      mSearch.SkipAround(t.position, 35.0f, Now() + 20.0f);
+      mSearch.SkipAround(t.position, 45.0f, Now() + 20.0f);
   });
   Vec3 target;
   if (!mSearch.Next(p, centre, radius, since, Now(), target)) {
