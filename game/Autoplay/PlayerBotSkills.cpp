@@ -365,7 +365,7 @@ void PlayerBot::LookOverStreets(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   const float ground = player ? player->GetTransform().Position().y : eye.y - 1.6f;
   const cc::Vec2 screen = cc::ui::UISystem::ScreenSizeOf(world);
-  constexpr float kReach = 80.0f;
+  constexpr float kReach = 88.0f;
   for (const Vec3& cell : mSearch.StreetsNear(eye, kReach, Now() - 3.0f)) {
     const Vec3 point(cell.x, ground + 0.7f, cell.z);
     const Vec3 s = camera->WorldToScreenPoint(point);
