@@ -13,9 +13,9 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/content/Content.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
@@ -135,8 +135,8 @@ struct ColliderState {
   Collider* collider = nullptr;
   CharacterController* controller = nullptr;  // same object when the collider is a controller
   uint64_t serial = 0;
-  size_t index = 0;                           // position in the world's list
-  std::unique_ptr<btCollisionShape> shape;    // null for an empty mesh
+  size_t index = 0;  // position in the world's list
+  std::unique_ptr<btCollisionShape> shape;  // null for an empty mesh
   std::unique_ptr<btConvexShape> sweepShape;  // controllers: the capsule grown by the skin width
   std::vector<btScalar> meshVertices;
   std::vector<int> meshIndices;
@@ -148,11 +148,11 @@ struct ColliderState {
   bool dynamic = false;
   BodyState* body = nullptr;  // the simulated body this collider is part of
   uint64_t syncedVersion = 0;
-  Transform* transform = nullptr;            // the collider's own
+  Transform* transform = nullptr;          // the collider's own
   ColliderState* nextOnTransform = nullptr;  // the next collider of the same object
-  bool fresh = false;                        // queued for a shape check (added, or told of a change)
-  uint64_t movedStep = 0;                    // the step whose sync (or the time before it) last moved it
-  bool awake = false;  // active for the solver (it moved lately), listed in the world's awake colliders
+  bool fresh = false;      // queued for a shape check (added, or told of a change)
+  uint64_t movedStep = 0;  // the step whose sync (or the time before it) last moved it
+  bool awake = false;      // active for the solver (it moved lately), listed in the world's awake colliders
   // Inputs the shape was built from.
   Vec4 params{0.0f};
   Vec3 center{0.0f};

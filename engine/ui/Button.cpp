@@ -25,10 +25,7 @@ void Button::Invoke(const std::vector<ButtonBinding>& bindings, const std::strin
     SceneObject* target = b.target.Get();
     if (!target) { fail("target object is missing"); continue; }
     Component* c = target->GetComponentByTypeName(b.component);
-    if (!c) {
-      fail("object '" + target->Name() + "' has no such component");
-      continue;
-    }
+    if (!c) { fail("object '" + target->Name() + "' has no such component"); continue; }
     const TypeInfo* type = c->Type();
     const HandlerInfo* h = type ? type->FindHandler(b.handler) : nullptr;
     if (!h) { fail("no such handler is registered"); continue; }
