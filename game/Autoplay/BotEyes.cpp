@@ -1,16 +1,19 @@
 #include "Autoplay/BotEyes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "Scripts/Bots/Car.h"
-#include "engine/render/Camera.h"
+#include "Scripts/Game/CityGenerator.h"
+#include "Scripts/Game/Radar.h"
 
 namespace BotEyes {
 namespace {
@@ -104,6 +107,27 @@ std::map<std::string, BagRow> BagRows(cc::World& world) {
     rows[icon.image->sprite] = entry;
   }
   return rows;
+}
+
+float RadarRange() { return Radar::kRange; }
+
+std::vector<cc::Vec4> RadarStreets(cc::World& world, const cc::Vec3& centre) {
+  std::vector<cc::Vec4> streets;
+  if (!Shown(world, "Radar")) return streets;
+  // The radar paints the generator's carriageway rectangles; in a headless run it draws no pixels,
+  // so the bot reads what would be painted rather than the image.
+  const float range = Radar::kRange;
+  world.ForEachComponentOfType<CityGenerator>([&](CityGenerator& city) {
+    const cc::Vec3 o = city.GetTransform().Position();
+    for (const cc::Vec4& r : city.RoadRects()) {
+      const cc::Vec4 w = r + cc::Vec4(o.x, o.z, o.x, o.z);
+      // The nearest point of the rectangle to the centre lies within the disc.
+      const float dx = std::max({w.x - centre.x, 0.0f, centre.x - w.z});
+      const float dz = std::max({w.y - centre.z, 0.0f, centre.z - w.w});
+      if (dx * dx + dz * dz <= range * range) streets.push_back(w);
+    }
+  });
+  return streets;
 }
 
 cc::SceneObject* Player(cc::World& world) {

@@ -32,6 +32,12 @@ struct BagRow {
   cc::ui::Rect rect;
 };
 std::map<std::string, BagRow> BagRows(cc::World& world);
+/// The streets the radar draws while it is shown: the city's carriageways (minX, minZ, maxX, maxZ,
+/// world metres) that reach into its disc round `centre` (the view's place); empty when it is not
+/// shown.
+std::vector<cc::Vec4> RadarStreets(cc::World& world, const cc::Vec3& centre);
+/// Metres from the radar's centre to its rim.
+float RadarRange();
 /// The player's scene object in the city (the bot's own body: where it stands and looks).
 cc::SceneObject* Player(cc::World& world);
 /// The car the player sits in (the driving buttons are drawn and the player rides in it); null on foot.

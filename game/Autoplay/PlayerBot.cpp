@@ -23,6 +23,14 @@ namespace {
 // Briefing texts of the phone, in stage order: the stage is the position of the text seen.
 constexpr int kBriefings[] = {0, 1, 3, 17, 18, 19};
 
+// How far round the delivery yard the black sports cars are looked for, metres.
+constexpr float kSearchRadius = 250.0f;
+// How far from where the antagonist was seen lately the bot keeps its errands, metres (it notices a
+// player 30 m off).
+constexpr float kKeepFromAntagonist = 40.0f;
+// How far off a black sports car (or a place where one stood) has to be to borrow a car to get there.
+constexpr float kBorrowBeyond = 70.0f;
+
 // Items as their icons show them.
 const std::string kAK12 = "Items/AK12", kF1 = "Items/F1", kMP5 = "Items/MP5", kBananas = "Items/Bananas",
                   kHamburger = "Items/Hamburger";
@@ -175,6 +183,9 @@ void PlayerBot::InCity(cc::World& world) {
       }
       if (mPlayerId == 0) mHome = player->GetTransform().Position();
       mPlayerId = player->Id().Packed();
+      // The black sports cars come anew a moment after the start.
+      mCarsSince = Now() + 1.5f;
+      mSearch.Release();
       mHaveStep = false;
       mBagKnown = false;
       mExploring = false;
@@ -198,7 +209,12 @@ void PlayerBot::InCity(cc::World& world) {
     mBagKnown = true;
   }
   if (mTrace && !mSight.News().empty()) Say("sees " + mSight.News());
-  if (const int money = BotEyes::HudNumber(world, "Money"); money >= 0) mMoney = money;
+  if (const int money = BotEyes::HudNumber(world, "Money"); money >= 0) {
+    // Paid for a black sports car just left at the yard: the next one may come anywhere.
+    if (money >= mMoney + 200 && Now() - mCar43DrivenAt < 3.0f) mCarsSince = Now() + 1.5f;
+    mMoney = money;
+  }
+  LookOverStreets(world);
   // The death panel: press its restart button.
   if (BotEyes::Shown(world, "ButtonTryAgain")) {
     if (!mDeathPanelShown) {
@@ -217,6 +233,12 @@ void PlayerBot::InCity(cc::World& world) {
   if (!Flee(world)) PlayStage(world);
   if (mSearchedThisFrame) mSearchTime += dt;
   if (const std::string news = mDriving.TakeNews(); mTrace && !news.empty()) Say("drives: " + news);
+}
+
+bool PlayerBot::AntagonistNear(const Vec3& at, float range) const {
+  return mSight.Nearest(Kind::Person, at, [&](const Thing& t) {
+    return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 8.0f && Flat(t.position, at) < range;
+  }) != nullptr;
 }
 
 bool PlayerBot::PoliceNear(cc::World&, const Vec3& at, float range) const {
@@ -272,10 +294,16 @@ bool PlayerBot::TakeGunLyingNear(cc::World& world) {
   if (!player || BotEyes::DrivenCar(world) || !wanted) return false;
   const Vec3 p = player->GetTransform().Position();
   const Thing* gun = mSight.Nearest(Kind::Item, p, [&](const Thing& t) {
-    return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f;
+    return (t.what == kAK12 || t.what == kMP5) && Flat(t.position, p) < 40.0f && !mUnreachable.count(t.id.Packed());
   });
   cc::SceneObject* o = gun ? world.Find(gun->id) : nullptr;
   if (!o) return false;
+  // Stuck again and again on the way to it (it lies where no way leads): left where it is.
+  if (mStuckCount >= 4 && Flat(mStuckTarget, o->GetTransform().Position()) < 0.5f) {
+    mUnreachable.insert(gun->id.Packed());
+    Say("gives up on the gun lying there: no way to it");
+    return false;
+  }
   SetGoal("pick up the gun lying there");
   if (TapObject(world, *o)) BagChanged();
   return true;
@@ -323,14 +351,17 @@ void PlayerBot::EarnMoney(cc::World& world) {
   }
   // An open black sports car: one seen standing and never seen on the move (a car halted in traffic
   // drives on and is locked), not yet found locked.
-  auto wantedCar = [](const Thing& t) {
-    return t.what == Catalogue::Cars::Car43 && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f;
+  // Not one the antagonist was seen by lately: that one waits until it has walked off.
+  auto wantedCar = [&](const Thing& t) {
+    return t.what == Catalogue::Cars::Car43 && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&
+           !AntagonistNear(t.position, kKeepFromAntagonist);
   };
   Vec3 delivery;
   const bool haveDelivery = GoalPoint(world, "DeliveryPoint", delivery);
   if (Car* car = BotEyes::DrivenCar(world)) {
     StopWalking(world);
     mExploring = false;
+    if (car->_Name == Catalogue::Cars::Car43) mCar43DrivenAt = Now();
     if (car->_Name == Catalogue::Cars::Car43 && car->Object().Id().Packed() != mSpotCar) {
       // Where it stood when the bot got in: an open one stood there.
       mSpotCar = car->Object().Id().Packed();
@@ -370,7 +401,7 @@ void PlayerBot::EarnMoney(cc::World& world) {
     if (target) mSight.Forget(target->id);
     // Where one stood before, another may stand now: look there first, in a borrowed car when far.
     if (const Vec3* spot = NextCarSpot(p)) {
-      if (Flat(*spot, p) > 70.0f) {
+      if (Flat(*spot, p) > kBorrowBeyond) {
         if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
               return !t.refused && !t.moved && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
             })) {
@@ -388,18 +419,22 @@ void PlayerBot::EarnMoney(cc::World& world) {
       WalkTo(world, *spot, 3.0f);
       return;
     }
-    // Towards where the story points: the delivery point, or far along the arrow.
-    Vec3 around = delivery, direction;
-    if (!mSight.Place("DeliveryPoint") && !mSight.ArrowGoal(around) && mSight.ArrowDirection(direction))
-      around = p + direction * 300.0f;
-    Explore(world, "look for a black sports car", haveDelivery ? &around : nullptr);
+    // The arrow points at the yard from the first: there first, looking along the way, then round it.
+    if (!mSight.Place("DeliveryPoint") && haveDelivery) {
+      mSearchedThisFrame = true;
+      mExploring = false;
+      SetGoal("follow the arrow to the delivery yard");
+      if (!WalkTo(world, delivery, 6.0f)) return;
+    }
+    SearchStreets(world, "look for a black sports car round the yard", haveDelivery ? delivery : p, kSearchRadius,
+                  mCarsSince);
     return;
   }
   // One seen standing there a good while is parked: another may stand there later.
   if (target->lastSeen - target->firstSeen > 8.0f) RememberCarSpot(target->position);
   mExploring = false;
   const float far = Flat(target->position, p);
-  if (far > 70.0f) {
+  if (far > kBorrowBeyond) {
     // A long way on foot: take an open car standing close by and drive there.
     if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
           return t.id.Packed() != target->id.Packed() && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&
@@ -426,7 +461,10 @@ const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
   const Vec3* spot = nullptr;
   for (auto& [at, checked] : mCarSpots) {
     if (Flat(at, p) < 20.0f) checked = Now();
-    if (Now() - checked > 45.0f && (!spot || Flat(at, p) < Flat(*spot, p))) spot = &at;
+    // Each once after a delivery (or a new start), nearest first: looked at since then, from close
+    // by or down the street, it is done with until the next.
+    if (checked >= mCarsSince || mSearch.Looked(at, mCarsSince) || AntagonistNear(at, kKeepFromAntagonist)) continue;
+    if (!spot || Flat(at, p) < Flat(*spot, p)) spot = &at;
   }
   return spot;
 }

@@ -15,6 +15,7 @@
 #include "Autoplay/BotHands.h"
 #include "Autoplay/BotRoute.h"
 #include "Autoplay/BotSight.h"
+#include "Autoplay/SearchMap.h"
 #include "engine/core/Math.h"
 #include "engine/driver/Autoplay.h"
 
@@ -42,7 +43,8 @@ class PlayerBot : public cc::AutoplayAgent {
   void InCity(cc::World& world);
   void ReadMessages(cc::World& world);
   void PlayStage(cc::World& world);
-  /// The nearest place a black sports car stood before that was not looked at lately; null when none.
+  /// The nearest place a black sports car stood before that has not been looked at since the last
+  /// delivery (or new start), when the next car may have come there; null when none.
   const cc::Vec3* NextCarSpot(const cc::Vec3& from);
   /// Remembers a place where an open black sports car stood (once per place).
   void RememberCarSpot(const cc::Vec3& at);
@@ -54,6 +56,8 @@ class PlayerBot : public cc::AutoplayAgent {
   void BuyItem(cc::World& world, const std::string& prefab);
   std::string DeathCause(cc::World& world) const;
   bool PoliceNear(cc::World& world, const cc::Vec3& at, float range) const;
+  /// The antagonist was seen within `range` of `at` in the last few seconds.
+  bool AntagonistNear(const cc::Vec3& at, float range) const;
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
   bool ArmAndFeed(cc::World& world);
@@ -88,6 +92,13 @@ class PlayerBot : public cc::AutoplayAgent {
   /// Explores on foot when nothing it needs is known: along open streets, preferring blocks it has
   /// not been to, looking round where it arrives; with `around`, towards that point and round it.
   void Explore(cc::World& world, const std::string& why, const cc::Vec3* around = nullptr);
+  /// Keeps the search map up to date: the streets the radar draws, and the streets in plain view
+  /// a few times a second. Call every frame in the city.
+  void LookOverStreets(cc::World& world);
+  /// Searches the streets within `radius` of `centre` for what it wants, on foot: the nearest street
+  /// not looked at since `since` (a glance down it when it is in the open, else a walk there),
+  /// sweeping outwards from the centre.
+  void SearchStreets(cc::World& world, const std::string& why, const cc::Vec3& centre, float radius, float since);
   /// Gets out by the door icon; true once on foot.
   bool LeaveCar(cc::World& world);
   /// Puts an item from the backpack into the hand (food: eats one); true once it is in the hand.
@@ -159,6 +170,11 @@ class PlayerBot : public cc::AutoplayAgent {
   cc::Vec3 mHospitalAt{0.0f};
   uint64_t mDoorCar = 0;           // the car whose door icon was tapped last
   float mDoorTappedAt = -100.0f;
+  uint64_t mDoorWaitCar = 0;  // the car at whose door it stands without its icon
+  float mDoorWaitSince = 0.0f;
+  float mDoorStepUntil = -100.0f;  // stepping back from that door, until
+  int mDoorTries = 0;
+  std::set<uint64_t> mUnreachable;                    // items it could not walk up to
   uint64_t mSpotCar = 0;                              // the black sports car whose spot was remembered last
   std::vector<std::pair<cc::Vec3, float>> mCarSpots;  // where black sports cars stood; when last looked at
   // Exploring.
@@ -170,6 +186,15 @@ class PlayerBot : public cc::AutoplayAgent {
   float mLookAroundYaw = 0.0f;
   cc::Vec3 mExploreHeading{0.0f};
   bool mSearchedThisFrame = false;
+  // Searching the streets (the black sports cars).
+  SearchMap mSearch;
+  float mStreetsReadAt = -100.0f;  // game time the radar's streets were read last
+  float mLinesCastAt = -100.0f;    // game time the streets in view were looked over last
+  cc::Vec3 mSearchTarget{1e9f};    // the street cell it is on its way to look at
+  float mSearchTargetSince = 0.0f;
+  float mGlanceUntil = -100.0f;    // turning to look down a street in the open, until
+  float mCarsSince = 0.0f;         // game time since which a black sports car may stand anywhere
+  float mCar43DrivenAt = -100.0f;  // game time it last sat in a black sports car
   // Looking: the turn rate of the view (degrees per second) and the aim's small error.
   cc::Vec2 mLookRate{0.0f};
   cc::Vec2 mAimError{0.0f};

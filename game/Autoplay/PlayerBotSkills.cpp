@@ -14,6 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "Scripts/Bots/Car.h"
 #include "Scripts/FPSController/HandCarDoor.h"
 
@@ -207,6 +208,8 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car, const Vec3& seenAt) {
   }
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return false;
+  // A tap of long ago (it got in and out since, or went off to other things) is no answer.
+  if (mDoorCar == car.Object().Id().Packed() && Now() - mDoorTappedAt >= 3.0f) mDoorCar = 0;
   // The door was tapped and did not open: that car is locked.
   if (mDoorCar == car.Object().Id().Packed() && Now() - mDoorTappedAt > 1.5f && Now() - mDoorTappedAt < 3.0f) {
     mSight.Refuse(car.Object().Id());
@@ -231,7 +234,36 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car, const Vec3& seenAt) {
   const Vec3 right = car.GetTransform().Right();
   const Vec3 p = player->GetTransform().Position();
   const float side = glm::dot(p - seenAt, right) >= 0.0f ? 1.0f : -1.0f;
-  WalkTo(world, seenAt + right * (side * 1.9f), 0.4f);
+  const uint64_t id = car.Object().Id().Packed();
+  if (mDoorWaitCar == id && Now() < mDoorStepUntil) {
+    // Stepping back from the door, facing the car, to come up to it again.
+    mHands.Move(world, Vec2(0.0f, -1.0f));
+    LookAt(world, seenAt + Vec3(0.0f, 0.7f, 0.0f), 5.0f);
+    return false;
+  }
+  if (!WalkTo(world, seenAt + right * (side * 1.9f), 0.4f)) {
+    if (mDoorWaitCar == id && Now() - mDoorWaitSince > 20.0f) mDoorWaitCar = 0;
+    return false;
+  }
+  // At the door and no icon for it: look at the car (a car that is gone is then seen gone), and
+  // after a moment step back and come up again, as the icon comes when the hand reaches the car.
+  mHands.Move(world, Vec2(0.0f));
+  LookAt(world, seenAt + Vec3(0.0f, 0.7f, 0.0f), 5.0f);
+  if (mDoorWaitCar != id) {
+    mDoorWaitCar = id;
+    mDoorWaitSince = Now();
+    mDoorTries = 0;
+  } else if (Now() - mDoorWaitSince > 2.5f) {
+    if (++mDoorTries > 4) {
+      // It never offers its door: as good as locked.
+      mSight.Refuse(car.Object().Id());
+      Say("the door of " + car._Name + " is never offered");
+      mDoorWaitCar = 0;
+      return false;
+    }
+    mDoorStepUntil = Now() + 1.0f;
+    mDoorWaitSince = Now() + 1.0f;
+  }
   return false;
 }
 
@@ -314,6 +346,96 @@ void PlayerBot::Explore(cc::World& world, const std::string& why, const Vec3* ar
     }
   }
   WalkTo(world, mExploreTarget, 2.0f);
+}
+
+void PlayerBot::LookOverStreets(cc::World& world) {
+  cc::Camera* camera = cc::Camera::Main(world);
+  if (!camera) return;
+  const Vec3 eye = camera->GetTransform().Position();
+  if (Now() - mStreetsReadAt >= 0.5f || Now() < mStreetsReadAt) {
+    mStreetsReadAt = Now();
+    for (const cc::Vec4& street : BotEyes::RadarStreets(world, eye))
+      mSearch.MarkStreet(street, eye, BotEyes::RadarRange());
+  }
+  if (Now() - mLinesCastAt < 0.15f && Now() >= mLinesCastAt) return;
+  mLinesCastAt = Now();
+  // The streets in plain view: a street cell whose middle, at a parked car's height, is on screen
+  // within sight and not hidden counts as looked at (where a car standing there would be seen).
+  // One not looked at for three seconds is looked at again.
+  cc::SceneObject* player = BotEyes::Player(world);
+  const float ground = player ? player->GetTransform().Position().y : eye.y - 1.6f;
+  const cc::Vec2 screen = cc::ui::UISystem::ScreenSizeOf(world);
+  constexpr float kReach = 88.0f;
+  for (const Vec3& cell : mSearch.StreetsNear(eye, kReach, Now() - 3.0f)) {
+    const Vec3 point(cell.x, ground + 0.7f, cell.z);
+    const Vec3 s = camera->WorldToScreenPoint(point);
+    if (s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > screen.x || s.y > screen.y) continue;
+    const Vec3 ray = point - eye;
+    const float length = glm::length(ray);
+    cc::RaycastHit hit;
+    if (length < 1.0f || !cc::Physics::Raycast(eye, ray, length, hit) || hit.distance > length - 1.5f)
+      mSearch.MarkLooked(cell, Now());
+  }
+}
+
+void PlayerBot::SearchStreets(cc::World& world, const std::string& why, const Vec3& centre, float radius, float since) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  cc::Camera* camera = cc::Camera::Main(world);
+  if (!player || !camera) return;
+  if (BotEyes::DrivenCar(world)) {
+    LeaveCar(world);
+    return;
+  }
+  const Vec3 p = player->GetTransform().Position();
+  // Not past the antagonist: the streets round where it was seen last are left for later.
+  mSight.ForEach(BotSight::Kind::Person, [&](const BotSight::Thing& t) {
+    if (t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f)
+      mSearch.SkipAround(t.position, 45.0f, Now() + 20.0f);
+  });
+  Vec3 target;
+  if (!mSearch.Next(p, centre, radius, since, Now(), target)) {
+    // No street known round there yet (the radar shows those close by).
+    Explore(world, why, &centre);
+    return;
+  }
+  mSearchedThisFrame = true;
+  mExploring = false;
+  SetGoal(why);
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec3 look(target.x, eye.y - 0.5f, target.z);
+  if (Flat(target, mSearchTarget) > 0.1f) {
+    mSearchTarget = target;
+    mSearchTargetSince = Now();
+    // In the open and within sight: a glance down that way is enough.
+    const Vec3 to = look - eye;
+    cc::RaycastHit hit;
+    const bool open = glm::length(to) < 75.0f && !cc::Physics::Raycast(eye, to, glm::length(to), hit);
+    mGlanceUntil = open ? Now() + 1.0f : -100.0f;
+    if (mTrace) {
+      char line[128];
+      std::snprintf(line, sizeof line, "searches: %s (%.0f, %.0f), %d streets unlooked round the centre",
+                    open ? "glances at" : "walks to look at", double(target.x), double(target.z),
+                    mSearch.Unlooked(centre, radius, since));
+      Say(line);
+    }
+  }
+  if (Now() < mGlanceUntil) {
+    mHands.Move(world, Vec2(0.0f));
+    mStuck.Reset();
+    LookAt(world, look, 3.0f);
+    return;
+  }
+  // Not reached in good time, or stuck on the way: another street first, this one later.
+  if (mStuckCount >= 4 || Now() - mSearchTargetSince > 60.0f) {
+    mSearch.Skip(target, Now() + 90.0f);
+    mSearchTarget = Vec3(1e9f);
+    return;
+  }
+  // Standing on it looks at it; one that somehow stays unlooked is left for a while.
+  if (WalkTo(world, target, 3.0f)) {
+    mSearch.Skip(target, Now() + 30.0f);
+    mSearchTarget = Vec3(1e9f);
+  }
 }
 
 bool PlayerBot::LeaveCar(cc::World& world) {
