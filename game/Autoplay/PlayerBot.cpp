@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Autoplay/BotEars.h"
 #include "Autoplay/BotEyes.h"
 #include "Autoplay/BotMath.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavAreas.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "Scripts/Bots/Car.h"
@@ -26,6 +28,9 @@ constexpr int kBriefings[] = {0, 1, 3, 17, 18, 19};
 // Items as their icons show them.
 const std::string kAK12 = "Items/AK12", kF1 = "Items/F1", kMP5 = "Items/MP5", kBananas = "Items/Bananas",
                   kHamburger = "Items/Hamburger";
+
+// Seconds a look all round takes (a turn at a little under the quickest pace).
+constexpr float kLookRoundTime = 1.4f;
 
 // People as their clothes show them.
 enum class TypePeopleSeen { Ordinary = 0, Police = 1, Gangster = 2 };
@@ -181,8 +186,12 @@ void PlayerBot::InCity(cc::World& world) {
       mRoute.Clear();
       // A new start puts the hospital gate back up, with the ambulance behind it.
       mGateSeen = mAmbulanceSeen = false;
+      mTrail.Clear();
+      mFleeing = false;
+      mLastLives = -1;
     }
     mLastPosition = player->GetTransform().Position();
+    mTrail.Note(mLastPosition);
     if (mHaveStep) {
       const float step = Flat(mLastPosition, mStepFrom);
       if (step < 5.0f) (BotEyes::DrivenCar(world) ? mDriven : mWalked) += step;  // a teleport is no walk
@@ -199,6 +208,13 @@ void PlayerBot::InCity(cc::World& world) {
   }
   if (mTrace && !mSight.News().empty()) Say("sees " + mSight.News());
   if (const int money = BotEyes::HudNumber(world, "Money"); money >= 0) mMoney = money;
+  if (const int lives = BotEyes::HudNumber(world, "Heart"); lives != -1) {
+    if (mLastLives >= 0 && lives < mLastLives) {
+      mHitAt = Now();
+      if (mTrace) Say("is hit: lives " + std::to_string(lives));
+    }
+    mLastLives = lives;
+  }
   // The death panel: press its restart button.
   if (BotEyes::Shown(world, "ButtonTryAgain")) {
     if (!mDeathPanelShown) {
@@ -228,37 +244,85 @@ bool PlayerBot::PoliceNear(cc::World&, const Vec3& at, float range) const {
 }
 
 std::string PlayerBot::DeathCause(cc::World&) const {
-  // What a person would have seen last: people with guns close by, or the blast.
+  // What a person would know: lives left on the HUD mean no shot took the last of them (the
+  // antagonist caught the player); otherwise who with a gun was about.
+  if (mLastLives > 0) return "caught by the antagonist";
   bool police = false, bandits = false;
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
     if (t.down || Now() - t.lastSeen > 5.0f || Flat(t.position, mLastPosition) > 45.0f) return;
     police |= t.detail == int(TypePeopleSeen::Police);
     bandits |= t.detail == int(TypePeopleSeen::Gangster);
   });
-  if (Now() - mThrownAt < 8.0f) return "in the blast";
-  if (mSight.Nearest(Kind::Person, mLastPosition, [&](const Thing& t) {
-        return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f && Flat(t.position, mLastPosition) < 8.0f;
-      }))
-    return "caught by the antagonist";
-  if (police) return "police were close";
-  if (bandits) return "bandits were close";
-  return "life points used up";
+  if (bandits) return "shot, bandits were close";
+  if (police) return "shot, police were close";
+  if (Now() - mThrownAt < 8.0f) return "shot by someone unseen just after a throw";
+  return "shot by someone unseen";
 }
 
 bool PlayerBot::Flee(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
-  if (!player || BotEyes::DrivenCar(world)) return false;
+  if (!player || BotEyes::DrivenCar(world)) {
+    mFleeing = false;
+    return false;
+  }
   const Vec3 p = player->GetTransform().Position();
-  // The antagonist seen close by: get away from it first.
-  const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
-    return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f && Flat(t.position, p) < 14.0f;
-  });
-  if (!chaser) return false;
-  Vec3 away = p - chaser->position;
-  away.y = 0.0f;
-  away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(1.0f, 0.0f, 0.0f);
+  // The antagonist seen close by: get away from it first, and keep at it until it is well behind;
+  // it stays where it was last seen only as long as it is watched, so the bot backs away facing it.
+  if (const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
+        return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f;
+      })) {
+    // Close by, or coming at the bot from a little further.
+    const Vec3 toBot = p - chaser->position;
+    const float d = Flat(chaser->position, p);
+    const bool coming = d > 0.1f && glm::dot(Vec3(chaser->velocity.x, 0.0f, chaser->velocity.z), Vec3(toBot.x, 0.0f, toBot.z) / d) > 2.0f;
+    if (!mFleeing && (d < 18.0f || (coming && d < 26.0f))) {
+      mFleeing = true;
+      if (mTrace) Say("flees from the antagonist " + std::to_string(int(Flat(chaser->position, p))) + " m away");
+    }
+    if (mFleeing) {
+      mChaserAt = chaser->position;
+      mChaserVelocity = chaser->velocity;
+      mChaserSeenAt = chaser->lastSeen;
+    }
+  }
+  if (!mFleeing) {
+    // The chase music: it has seen the player, from where the bot may not see it. Look round for
+    // it (again a little later while the music goes on).
+    if (Now() - mHeardAt > 0.25f) {
+      mHeardAt = Now();
+      mHearsChase = BotEars::Hears(world, "chase");
+    }
+    if (mHearsChase && Now() - mChaseLookAt > 4.0f && Now() - mChaserSeenAt > 2.0f) {
+      mChaseLookAt = Now();
+      mChaseLookYaw = BotMath::YawOf(player->GetTransform().Forward());
+      if (mTrace) Say("hears the chase music: looks round");
+    }
+    const float looked = Now() - mChaseLookAt;
+    if (looked >= kLookRoundTime) return false;
+    SetGoal("look round for the antagonist");
+    mHands.Move(world, Vec2(0.0f));
+    const float yaw = glm::radians(mChaseLookYaw + 360.0f * looked / kLookRoundTime + 40.0f);
+    LookAt(world, p + Vec3(std::sin(yaw) * 20.0f, 1.6f, std::cos(yaw) * 20.0f), 360.0f);
+    return true;
+  }
+  const Vec3 chaser = BotRetreat::Estimate(mChaserAt, mChaserVelocity, Now() - mChaserSeenAt, p, 3.0f, 2.0f);
+  const float far = Flat(chaser, p);
+  // Done once it is well beyond the distance it sees a player at, or lost from view a good while.
+  if ((far > 40.0f && Now() - mChaserSeenAt < 0.5f) || Now() - mChaserSeenAt > 12.0f) {
+    mFleeing = false;
+    if (mTrace) Say("the antagonist is left behind");
+    return false;
+  }
   SetGoal("get away from the antagonist");
-  WalkTo(world, p + away * 12.0f, 1.0f);
+  const Vec3 to = RetreatPoint(world, p, {chaser});
+  if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
+    char line[200];
+    std::snprintf(line, sizeof line, "flees: at (%.1f, %.1f) to (%.1f, %.1f), the antagonist %.1f m off, seen %.1f s ago",
+                  double(p.x), double(p.z), double(to.x), double(to.z), double(far), double(Now() - mChaserSeenAt));
+    Say(line);
+  }
+  BackAway(world, to);
+  LookAt(world, chaser + Vec3(0.0f, 1.5f, 0.0f), 5.0f);
   return true;
 }
 
@@ -614,7 +678,8 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     return;
   }
   // (A walk to look for the shop goes on from frame to frame: BuyItem ends it when it is done.)
-  if (Carried(kF1) < 1 && BotEyes::InHand(world) != kF1) {
+  // (A grenade in the hand with none left in the backpack throws nothing.)
+  if (Carried(kF1) < 1) {
     BuyItem(world, "F1");
     return;
   }
@@ -642,8 +707,18 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   }
   StopWalking(world);
   if (!TakeIntoHand(world, kF1)) return;
-  // A throw counts as shooting: police close by would take the player on. Let them walk off
-  // first, for a while.
+  // A throw counts as shooting: police close by would take the player on. Look round for them
+  // first (they may stand behind), and let them walk off, for a while.
+  if (Now() - mPoliceLookAt > 15.0f) {
+    mPoliceLookAt = Now();
+    mPoliceLookYaw = BotMath::YawOf(player->GetTransform().Forward());
+  }
+  if (const float looked = Now() - mPoliceLookAt; looked < kLookRoundTime) {
+    SetGoal("look round for police before the throw");
+    const float yaw = glm::radians(mPoliceLookYaw + 360.0f * looked / kLookRoundTime + 40.0f);
+    LookAt(world, p + Vec3(std::sin(yaw) * 20.0f, 1.6f, std::cos(yaw) * 20.0f), 360.0f);
+    return;
+  }
   if (PoliceNear(world, p, 42.0f)) {
     if (mPoliceWaitSince < 0.0f) mPoliceWaitSince = Now();
     if (Now() - mPoliceWaitSince < 25.0f) {
@@ -693,22 +768,117 @@ bool PlayerBot::ArmOnly(cc::World& world) {
   return false;
 }
 
+bool PlayerBot::PoliceSeenNear(const Vec3& at, float range, float within) const {
+  bool near = false;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < within && Flat(t.position, at) < range)
+      near = true;
+  });
+  return near;
+}
+
+Vec3 PlayerBot::RetreatPoint(cc::World&, const Vec3& p, const std::vector<Vec3>& threats) {
+  auto clearance = [&](const Vec3& at) {
+    float d = 1e9f;
+    for (const Vec3& t : threats) d = std::min(d, Flat(at, t));
+    return d;
+  };
+  // Back the way it came, when that leads away from them: known open ground.
+  Vec3 back;
+  if (mTrail.Back(p, 10.0f, back) && Flat(back, p) > 3.0f && clearance(back) > clearance(p) + 3.0f) return back;
+  // Otherwise the open way that ends furthest from them, kept for a moment so that it does not
+  // dither between two.
+  if (Now() - mRetreatPlannedAt < 0.6f && Flat(mRetreatTo, p) > 2.0f) return mRetreatTo;
+  const Vec3 eye = p + Vec3(0.0f, 1.6f, 0.0f);
+  auto room = [&](const Vec3& d) {
+    cc::RaycastHit hit;
+    return cc::Physics::Raycast(eye, d, 30.0f, hit) ? hit.distance : 30.0f;
+  };
+  const Vec3 way = BotRetreat::Direction(p, threats, room, mRetreatHeading);
+  mRetreatPlannedAt = Now();
+  if (glm::length(way) < 0.5f) {
+    mRetreatTo = p;
+    return p;
+  }
+  mRetreatHeading = way;
+  mRetreatTo = p + way * std::min(room(way) - 1.0f, 10.0f);
+  return mRetreatTo;
+}
+
+void PlayerBot::BackAway(cc::World& world, const Vec3& to) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return;
+  const Vec3 p = player->GetTransform().Position();
+  if (Flat(p, to) < 0.8f) {
+    mHands.Move(world, Vec2(0.0f));
+    mStuck.Reset();
+    return;
+  }
+  // The backpack window covers the stick.
+  if (CloseBackPack(world)) return;
+  if (mRoute.Empty() || Flat(mRoute.Goal(), to) > 3.0f) {
+    if (!mRoute.Plan(world, p, to, cc::NavAreas::AllAreas)) mRoute.Clear();
+  }
+  const Vec3 next = mRoute.Empty() ? to : mRoute.Next(p, 1.0f);
+  Vec3 direction = next - p;
+  direction.y = 0.0f;
+  if (glm::length(direction) < 0.01f) direction = Vec3(to.x - p.x, 0.0f, to.z - p.z);
+  if (glm::length(direction) < 0.01f) return;
+  direction = glm::normalize(direction);
+  // The stick is relative to the view: any way round it walks at full pace.
+  const Vec3 forward = player->GetTransform().Forward();
+  const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
+  const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
+  mHands.Move(world, Vec2(glm::dot(direction, right), glm::dot(direction, flatForward)));
+  if (mStuck.Update(p, true, cc::Time::deltaTime)) {
+    // Walled in that way: plan another.
+    mRoute.Clear();
+    mRetreatHeading = -mRetreatHeading;
+    mRetreatPlannedAt = -100.0f;
+    Say("stuck backing away: tries another way");
+  }
+}
+
 void PlayerBot::BanditFight(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
   const Vec3 p = player->GetTransform().Position();
-  const Thing* bandit = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
-    return t.detail == int(TypePeopleSeen::Gangster) && !t.down && Flat(t.position, p) < 70.0f;
+  // Every bandit known and up, where each may be by now: one out of view comes on at the pace it
+  // was seen at (they run at the player and stop to shoot from close by).
+  std::vector<Vec3> threats;
+  const Thing* bandit = nullptr;
+  Vec3 banditAt(0.0f);
+  float banditScore = 1e9f;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    if (t.detail != int(TypePeopleSeen::Gangster) || t.down || Now() - t.lastSeen > 30.0f || Flat(t.position, p) > 90.0f)
+      return;
+    const Vec3 at = t.inView ? t.position
+                             : BotRetreat::Estimate(t.position, t.velocity, std::min(Now() - t.lastSeen, 4.0f), p, 3.5f, 12.0f);
+    threats.push_back(at);
+    // The one to shoot: the nearest, one in view before one that is not.
+    const float score = Flat(at, p) - (t.inView ? 15.0f : 0.0f);
+    if (score < banditScore) {
+      banditScore = score;
+      bandit = &t;
+      banditAt = at;
+    }
   });
+  float nearest = 1e9f;
+  for (const Vec3& t : threats) nearest = std::min(nearest, Flat(t, p));
   if (mTrace && Now() - mFightTracedAt >= 0.5f) {
     mFightTracedAt = Now();
-    char line[200];
-    std::snprintf(
-        line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', bandit %s", double(p.x), double(p.z),
-        BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
-        bandit ? (std::to_string(int(Flat(bandit->position, p))) + " m" + (bandit->inView ? " in view" : "")).c_str()
-               : "none");
+    char line[240];
+    std::snprintf(line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', %zu bandits, nearest %.0f m, target %s, hits %d of %d",
+                  double(p.x), double(p.z), BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
+                  threats.size(), double(threats.empty() ? 0.0f : nearest),
+                  bandit ? (std::to_string(int(Flat(banditAt, p))) + " m" + (bandit->inView ? " in view" : "")).c_str() : "none",
+                  mHits, mShots);
     Say(line);
+  }
+  // Did the last shot hit? The hit marker shows it for a moment.
+  if (Now() - mFiredAt < 0.3f && !mFiredHit && BotEyes::Shown(world, "HitMarker")) {
+    mFiredHit = true;
+    ++mHits;
   }
   if (bandit) {
     if (BotEyes::DrivenCar(world)) {
@@ -719,38 +889,22 @@ void PlayerBot::BanditFight(cc::World& world) {
     mExploring = false;
     SetGoal("shoot the bandits");
     // Food only while none is close: eating empties the hand.
-    const bool close = Flat(bandit->position, p) < 42.0f;
-    if (!(close ? ArmOnly(world) : ArmAndFeed(world))) return;
-    const Vec3 aim = bandit->position + Vec3(0.0f, 1.2f, 0.0f);
-    const float distance = cc::Distance(aim, p);
-    if (distance > 34.0f) {
-      WalkTo(world, bandit->position, bandit->inView ? 30.0f : 3.0f);
-      return;
-    }
-    // Within reach: turn to it (out of view it is where it was last seen), never walk up to it.
-    // They shoot only from close by: keep them at a distance, stepping back while aiming.
-    Vec3 away(0.0f);
-    mSight.ForEach(Kind::Person, [&](const Thing& t) {
-      if (t.detail != int(TypePeopleSeen::Gangster) || t.down || Now() - t.lastSeen > 2.0f) return;
-      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
-      const float d = glm::length(from);
-      if (d < 22.0f && d > 0.1f) away += from / d * (22.0f - d);
-    });
-    // A shot within 40 m of the police brings them on too: keep away from them as well.
-    mSight.ForEach(Kind::Person, [&](const Thing& t) {
-      if (t.detail != int(TypePeopleSeen::Police) || t.down || Now() - t.lastSeen > 10.0f) return;
-      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
-      const float d = glm::length(from);
-      if (d < 44.0f && d > 0.1f) away += from / d * (44.0f - d) * 0.5f;
-    });
-    if (glm::length(away) > 0.1f) {
-      away = glm::normalize(away);
-      const Vec3 forward = player->GetTransform().Forward();
-      const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
-      const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
-      mHands.Move(world, Vec2(glm::dot(away, right), glm::dot(away, flatForward)));
+    if (!(nearest < 42.0f ? ArmOnly(world) : ArmAndFeed(world))) return;
+    const Vec3 aim = banditAt + Vec3(0.0f, 1.2f, 0.0f);
+    const float distance = Flat(banditAt, p);
+    // They shoot only from close by and are slower than a walk: keep every one of them at a
+    // distance, backing away (the way it came, if that leads away) while it aims and shoots;
+    // wait for them where none is within reach of the gun, and go to meet one that keeps away.
+    if (nearest < 25.0f) {
+      BackAway(world, RetreatPoint(world, p, threats));
+    } else if (distance > 38.0f && !bandit->inView) {
+      BackAway(world, banditAt);
+    } else if (distance > 38.0f) {
+      const Vec3 toward = banditAt - p;
+      BackAway(world, p + Vec3(toward.x, 0.0f, toward.z) * ((distance - 33.0f) / distance));
     } else {
       mHands.Move(world, Vec2(0.0f));
+      mStuck.Reset();
     }
     if (mAimTarget != bandit->id.Packed()) {
       // A new target: the first aim is off by a little and settles over a few frames.
@@ -771,8 +925,15 @@ void PlayerBot::BanditFight(cc::World& world) {
             std::to_string(mHands.Busy()) + ", next fire in " + std::to_string(mNextFire - Now()));
       }
     }
-    if (onTarget && bandit->inView && Fire(world) && mTrace)
-      Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
+    // A shot within reach of police brings them on too: hold fire near them unless a bandit is
+    // about to shoot.
+    const bool policeWatch = PoliceSeenNear(p, 41.0f, 10.0f) && nearest > 17.0f;
+    if (onTarget && bandit->inView && distance < 39.0f && !policeWatch && Fire(world)) {
+      mFiredAt = Now();
+      mFiredHit = false;
+      ++mShots;
+      if (mTrace) Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
+    }
     return;
   }
   const Thing* block = mSight.Place("PoliceBlock");
