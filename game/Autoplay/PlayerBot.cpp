@@ -187,6 +187,8 @@ void PlayerBot::InCity(cc::World& world) {
       // A new start puts the hospital gate back up, with the ambulance behind it.
       mGateSeen = mAmbulanceSeen = false;
       mTrail.Clear();
+      mBandits.clear();
+      mBlockPassed = false;
       mFleeing = false;
       mLastLives = -1;
     }
@@ -348,7 +350,7 @@ bool PlayerBot::TakeGunLyingNear(cc::World& world) {
 void PlayerBot::PlayStage(cc::World& world) {
   // A gun seen lying near the way is worth taking along (again after a new start, which leaves
   // the backpack without it), before the fight.
-  if (mStage >= 0 && mStage < 5 && TakeGunLyingNear(world)) return;
+  if (mStage < 5 && TakeGunLyingNear(world)) return;
   switch (mStage) {
     case -1:  // before the first message: the arrow will point at the marker anyway
     case 0: FirstSteps(world); break;
@@ -496,8 +498,8 @@ const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
 }
 
 void PlayerBot::Shopping(cc::World& world) {
-  // Two grenades (the gate, and one more in case the gate stands again after a restart) and some
-  // food for the fight, keeping a little money back.
+  // Two grenades (the gate, and one more in case the gate stands again after a restart), a gun
+  // when none is carried, and some food for the fight, keeping a little money back.
   if (!KnowBag(world)) {
     SetGoal("look into the backpack");
     StopWalking(world);
@@ -505,6 +507,9 @@ void PlayerBot::Shopping(cc::World& world) {
   }
   if (Carried(kF1) < 2) {
     BuyItem(world, "F1");
+  } else if (Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300) {
+    // The bandits are fought with a gun: the cheaper one, when none was picked up on the way.
+    BuyItem(world, "MP5");
   } else if (Carried(kHamburger) < 3 && mMoney >= 120) {
     BuyItem(world, "Hamburger");
   } else {
@@ -771,10 +776,31 @@ bool PlayerBot::ArmOnly(cc::World& world) {
 bool PlayerBot::PoliceSeenNear(const Vec3& at, float range, float within) const {
   bool near = false;
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
-    if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < within && Flat(t.position, at) < range)
+    if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < within && Flat(t.position, at) < range &&
+        !mBandits.count(t.id.Packed()))
       near = true;
   });
   return near;
+}
+
+bool PlayerBot::Hunts(const Thing& t, const Vec3& p) const {
+  // Seen lately running (faster than a stroll) towards the bot from within a gun's reach.
+  const Vec3 to = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
+  const float d = glm::length(to);
+  const Vec3 v(t.velocity.x, 0.0f, t.velocity.z);
+  return !t.down && Now() - t.lastSeen < 2.0f && d < 45.0f && d > 0.1f && glm::length(v) > 3.0f &&
+         glm::dot(v, to / d) > 0.6f * glm::length(v);
+}
+
+std::string PlayerBot::PoliceList(const Vec3& p) const {
+  std::string out;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    if (t.detail != int(TypePeopleSeen::Police) || t.down) return;
+    char part[96];
+    std::snprintf(part, sizeof part, " [%.0f m, seen %.1f s ago, v %.1f]", double(Flat(t.position, p)), double(Now() - t.lastSeen), double(glm::length(t.velocity)));
+    out += part;
+  });
+  return out;
 }
 
 Vec3 PlayerBot::RetreatPoint(cc::World&, const Vec3& p, const std::vector<Vec3>& threats) {
@@ -783,17 +809,22 @@ Vec3 PlayerBot::RetreatPoint(cc::World&, const Vec3& p, const std::vector<Vec3>&
     for (const Vec3& t : threats) d = std::min(d, Flat(at, t));
     return d;
   };
-  // Back the way it came, when that leads away from them: known open ground.
-  Vec3 back;
-  if (mTrail.Back(p, 10.0f, back) && Flat(back, p) > 3.0f && clearance(back) > clearance(p) + 3.0f) return back;
-  // Otherwise the open way that ends furthest from them, kept for a moment so that it does not
-  // dither between two.
-  if (Now() - mRetreatPlannedAt < 0.6f && Flat(mRetreatTo, p) > 2.0f) return mRetreatTo;
   const Vec3 eye = p + Vec3(0.0f, 1.6f, 0.0f);
   auto room = [&](const Vec3& d) {
     cc::RaycastHit hit;
     return cc::Physics::Raycast(eye, d, 30.0f, hit) ? hit.distance : 30.0f;
   };
+  // Back the way it came, when that leads away from them: known open ground, unless something
+  // stands on it now (the car it came in) or it was stuck on it a moment ago.
+  Vec3 back;
+  if (Now() > mTrailBlockedUntil && mTrail.Back(p, 10.0f, back) && Flat(back, p) > 3.0f &&
+      clearance(back) > clearance(p) + 3.0f) {
+    const Vec3 to = Vec3(back.x - p.x, 0.0f, back.z - p.z);
+    if (room(glm::normalize(to)) > std::min(glm::length(to), 6.0f)) return back;
+  }
+  // Otherwise the open way that ends furthest from them, kept for a moment so that it does not
+  // dither between two.
+  if (Now() - mRetreatPlannedAt < 0.6f && Flat(mRetreatTo, p) > 2.0f) return mRetreatTo;
   const Vec3 way = BotRetreat::Direction(p, threats, room, mRetreatHeading);
   mRetreatPlannedAt = Now();
   if (glm::length(way) < 0.5f) {
@@ -830,8 +861,10 @@ void PlayerBot::BackAway(cc::World& world, const Vec3& to) {
   const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
   const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
   mHands.Move(world, Vec2(glm::dot(direction, right), glm::dot(direction, flatForward)));
-  if (mStuck.Update(p, true, cc::Time::deltaTime)) {
-    // Walled in that way: plan another.
+  // At full pace it covers a good metre a second even round a corner: less is being stuck.
+  if (mStuck.Update(p, true, cc::Time::deltaTime, 1.0f, 1.0f)) {
+    // Walled in that way: plan another, off the trail for a while.
+    mTrailBlockedUntil = Now() + 5.0f;
     mRoute.Clear();
     mRetreatHeading = -mRetreatHeading;
     mRetreatPlannedAt = -100.0f;
@@ -845,16 +878,42 @@ void PlayerBot::BanditFight(cc::World& world) {
   const Vec3 p = player->GetTransform().Position();
   // Every bandit known and up, where each may be by now: one out of view comes on at the pace it
   // was seen at (they run at the player and stop to shoot from close by).
+  // The bandits as last seen, kept here too: the sight forgets a runner whose spot it sees empty,
+  // but a bandit out of view is still coming. One seen down is done with.
+  for (auto& [id, known] : mBandits) known.inView = false;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    // Police running at the bot hunt it as the bandits do (a shot of its own brought them on).
+    if (t.detail != int(TypePeopleSeen::Gangster) && !(t.detail == int(TypePeopleSeen::Police) && Hunts(t, p))) return;
+    if (t.down) {
+      mBandits.erase(t.id.Packed());
+      return;
+    }
+    mBandits[t.id.Packed()] = t;
+    mFightSeenAt = Now();
+  });
+  std::erase_if(mBandits, [&](const auto& entry) { return Now() - entry.second.lastSeen > 20.0f; });
+  // A shot heard from close by that no bandit in view fired: someone shoots from out of view.
+  for (const Vec3& at : BotEars::HeardFrom(world, "gunshot", 0.2f)) {
+    const float d = Flat(at, p);
+    if (d < 3.0f || d > 45.0f) continue;  // its own, or far off
+    bool seenShooter = false;
+    for (const auto& [id, t] : mBandits) seenShooter |= t.inView && Flat(t.position, at) < 3.0f;
+    if (seenShooter) continue;
+    if (mTrace && Now() - mShotHeardTime > 1.0f) Say("hears a shot from out of view " + std::to_string(int(d)) + " m away");
+    mShotHeardAt = at;
+    mShotHeardTime = Now();
+  }
   std::vector<Vec3> threats;
+  if (Now() - mShotHeardTime < 3.0f) threats.push_back(mShotHeardAt);
   const Thing* bandit = nullptr;
   Vec3 banditAt(0.0f);
   float banditScore = 1e9f;
-  mSight.ForEach(Kind::Person, [&](const Thing& t) {
-    if (t.detail != int(TypePeopleSeen::Gangster) || t.down || Now() - t.lastSeen > 30.0f || Flat(t.position, p) > 90.0f)
-      return;
+  for (const auto& [id, t] : mBandits) {
+    if (Flat(t.position, p) > 90.0f) continue;
     const Vec3 at = t.inView ? t.position
                              : BotRetreat::Estimate(t.position, t.velocity, std::min(Now() - t.lastSeen, 4.0f), p, 3.5f, 12.0f);
-    threats.push_back(at);
+    // One lost from view a good while is looked for, no longer backed away from.
+    if (Now() - t.lastSeen < 6.0f) threats.push_back(at);
     // The one to shoot: the nearest, one in view before one that is not.
     const float score = Flat(at, p) - (t.inView ? 15.0f : 0.0f);
     if (score < banditScore) {
@@ -862,7 +921,7 @@ void PlayerBot::BanditFight(cc::World& world) {
       bandit = &t;
       banditAt = at;
     }
-  });
+  }
   float nearest = 1e9f;
   for (const Vec3& t : threats) nearest = std::min(nearest, Flat(t, p));
   if (mTrace && Now() - mFightTracedAt >= 0.5f) {
@@ -875,6 +934,10 @@ void PlayerBot::BanditFight(cc::World& world) {
                   mHits, mShots);
     Say(line);
   }
+  // Its own pace, for the aim (smoothed over a few frames).
+  if (const float dt = cc::Time::deltaTime; dt > 0.0f && Flat(p, mFightLastAt) < 2.0f)
+    mFightVelocity = glm::mix(mFightVelocity, (p - mFightLastAt) / dt, std::min(1.0f, dt * 10.0f));
+  mFightLastAt = p;
   // Did the last shot hit? The hit marker shows it for a moment.
   if (Now() - mFiredAt < 0.3f && !mFiredHit && BotEyes::Shown(world, "HitMarker")) {
     mFiredHit = true;
@@ -890,13 +953,22 @@ void PlayerBot::BanditFight(cc::World& world) {
     SetGoal("shoot the bandits");
     // Food only while none is close: eating empties the hand.
     if (!(nearest < 42.0f ? ArmOnly(world) : ArmAndFeed(world))) return;
+    // None in view, but shots came from somewhere: turn that way.
+    if (!bandit->inView && Now() - mShotHeardTime < 3.0f) banditAt = mShotHeardAt;
     const Vec3 aim = banditAt + Vec3(0.0f, 1.2f, 0.0f);
     const float distance = Flat(banditAt, p);
     // They shoot only from close by and are slower than a walk: keep every one of them at a
     // distance, backing away (the way it came, if that leads away) while it aims and shoots;
     // wait for them where none is within reach of the gun, and go to meet one that keeps away.
     if (nearest < 25.0f) {
-      BackAway(world, RetreatPoint(world, p, threats));
+      const Vec3 to = RetreatPoint(world, p, threats);
+      if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "backs away from the bandits: at (%.1f, %.1f) to (%.1f, %.1f), route %zu corners",
+                      double(p.x), double(p.z), double(to.x), double(to.z), mRoute.Corners().size());
+        Say(line);
+      }
+      BackAway(world, to);
     } else if (distance > 38.0f && !bandit->inView) {
       BackAway(world, banditAt);
     } else if (distance > 38.0f) {
@@ -913,7 +985,14 @@ void PlayerBot::BanditFight(cc::World& world) {
       mAimError = Vec2(float(h % 200) / 100.0f - 1.0f, float((h / 200) % 200) / 100.0f - 1.0f) * 0.5f;
     }
     mAimError *= std::pow(0.02f, cc::Time::deltaTime);  // settles within about a quarter second
-    const bool onTarget = LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f);
+    // A shot goes where the view points: fire once the aim is within a body's half width of the
+    // chest, leading a runner a little.
+    // The view trails a target that moves across it by about a sixth of a second of that motion
+    // (its own walk included): aim that much ahead.
+    const Vec3 relative = bandit->inView ? bandit->velocity - mFightVelocity : Vec3(0.0f);
+    const Vec3 lead = Vec3(relative.x, 0.0f, relative.z) * 0.17f;
+    const float tolerance = glm::degrees(std::atan2(0.25f, std::max(distance, 1.0f)));
+    const bool onTarget = LookAt(world, aim + lead + Vec3(mAimError.x, mAimError.y, 0.0f), tolerance);
     if (mTrace && Now() - mAimTracedAt >= 0.5f) {
       mAimTracedAt = Now();
       cc::Camera* camera = cc::Camera::Main(world);
@@ -921,7 +1000,8 @@ void PlayerBot::BanditFight(cc::World& world) {
         const Vec3 to = glm::normalize(aim - camera->GetTransform().Position());
         const float off =
             glm::degrees(std::acos(glm::clamp(glm::dot(to, camera->GetTransform().Forward()), -1.0f, 1.0f)));
-        Say("aims " + std::to_string(off) + " deg off, on target " + std::to_string(onTarget) + ", busy " +
+        Say("aims " + std::to_string(off) + " deg off, on target " + std::to_string(onTarget) + ", police near " +
+            std::to_string(PoliceSeenNear(p, 41.0f, 10.0f)) + PoliceList(p) + ", busy " +
             std::to_string(mHands.Busy()) + ", next fire in " + std::to_string(mNextFire - Now()));
       }
     }
@@ -936,12 +1016,23 @@ void PlayerBot::BanditFight(cc::World& world) {
     }
     return;
   }
+  if (Now() - mFightSeenAt < 12.0f && !BotEyes::DrivenCar(world)) {
+    // They were here a moment ago: look round for them where it stands rather than walk on.
+    SetGoal("look round for the bandits");
+    mHands.Move(world, Vec2(0.0f));
+    const float yaw = glm::radians(BotMath::YawOf(player->GetTransform().Forward()) + 60.0f);
+    LookAt(world, p + Vec3(std::sin(yaw) * 20.0f, 1.6f, std::cos(yaw) * 20.0f), 360.0f);
+    return;
+  }
   const Thing* block = mSight.Place("PoliceBlock");
   Vec3 goal;
   const bool haveGoal = GoalPoint(world, "", goal);
   Car* driven = BotEyes::DrivenCar(world);
-  // Still on the near side: at the block itself counts (only the ambulance gets past it).
-  const bool beforeBlock = block && p.z > block->position.z - 3.0f;
+  // Still on the near side: at the block itself counts (only the ambulance gets past it). Once
+  // past it (in this start of the map) the way is open: backing off from the bandits beyond it
+  // is no reason to fetch the ambulance again.
+  if (block && p.z < block->position.z - 3.0f) mBlockPassed = true;
+  const bool beforeBlock = block && !mBlockPassed && p.z > block->position.z - 3.0f;
   if (beforeBlock && !(driven && driven->_Name == Catalogue::Cars::Car71)) {
     // Only the ambulance gets through the police block.
     OpenGateAndTakeAmbulance(world);

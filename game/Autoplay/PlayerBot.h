@@ -71,6 +71,9 @@ class PlayerBot : public cc::AutoplayAgent {
   void BackAway(cc::World& world, const cc::Vec3& to);
   /// Known police within `range` of `at` that were seen lately.
   bool PoliceSeenNear(const cc::Vec3& at, float range, float within) const;
+  std::string PoliceList(const cc::Vec3& p) const;
+  /// A person seen lately running at the bot from within a gun's reach.
+  bool Hunts(const BotSight::Thing& t, const cc::Vec3& p) const;
   /// Where the goal of this stage is, as far as the bot knows: the place once seen, else where the
   /// arrow's lines meet, else a point 40 m along the arrow; false without any of them.
   bool GoalPoint(cc::World& world, const std::string& place, cc::Vec3& goal);
@@ -158,8 +161,16 @@ class PlayerBot : public cc::AutoplayAgent {
   float mYardAt = -100.0f;         // game time it stepped into the bandits' yard
   cc::Vec3 mYardBack{0.0f};        // where it backs off to from there
   BotTrail mTrail;                 // the way it came since this start of the map
+  std::map<uint64_t, BotSight::Thing> mBandits;  // the bandits as last seen, by object id
+  float mFightSeenAt = -100.0f;    // game time a bandit was last seen up
+  cc::Vec3 mFightLastAt{0.0f};     // where it stood last frame in the fight, and its pace
+  cc::Vec3 mFightVelocity{0.0f};
+  cc::Vec3 mShotHeardAt{0.0f};     // where a shot from out of view was heard from, and when
+  float mShotHeardTime = -100.0f;
+  bool mBlockPassed = false;       // beyond the police block in this start of the map
   cc::Vec3 mRetreatHeading{0.0f};  // the open way it backed off along last (no trail)
   float mRetreatPlannedAt = -100.0f;
+  float mTrailBlockedUntil = -100.0f;  // stuck on the way back: the trail is not used until then
   cc::Vec3 mRetreatTo{0.0f};
   int mLastLives = -1;             // the HUD's lives as last drawn
   float mHitAt = -100.0f;          // game time the HUD's lives last went down
