@@ -267,9 +267,28 @@ bool PlayerBot::Flee(cc::World& world) {
     mFleeing = false;
     return false;
   }
+  // Someone with a gun hunts it (police its throw or shot brought on): deal with that first. The
+  // bandits' stage has its own fight.
+  if (mStage != 4 && FightBack(world, false)) return true;
   const Vec3 p = player->GetTransform().Position();
   // The antagonist seen close by: get away from it first, and keep at it until it is well behind;
   // it stays where it was last seen only as long as it is watched, so the bot backs away facing it.
+  // Before the hospital a death costs little (the story goes on from the start, and the search
+  // with it), and a long flight a lot of the search: there it only steps away from it.
+  const bool careful = mStage >= 3;
+  if (!careful) {
+    mFleeing = false;
+    const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
+      return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f && Flat(t.position, p) < 14.0f;
+    });
+    if (!chaser) return false;
+    Vec3 away = p - chaser->position;
+    away.y = 0.0f;
+    away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(1.0f, 0.0f, 0.0f);
+    SetGoal("get away from the antagonist");
+    WalkTo(world, p + away * 12.0f, 1.0f);
+    return true;
+  }
   if (const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
         return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f;
       })) {
@@ -872,9 +891,9 @@ void PlayerBot::BackAway(cc::World& world, const Vec3& to) {
   }
 }
 
-void PlayerBot::BanditFight(cc::World& world) {
+bool PlayerBot::FightBack(cc::World& world, bool bandits) {
   cc::SceneObject* player = BotEyes::Player(world);
-  if (!player) return;
+  if (!player) return false;
   const Vec3 p = player->GetTransform().Position();
   // Every bandit known and up, where each may be by now: one out of view comes on at the pace it
   // was seen at (they run at the player and stop to shoot from close by).
@@ -883,7 +902,9 @@ void PlayerBot::BanditFight(cc::World& world) {
   for (auto& [id, known] : mBandits) known.inView = false;
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
     // Police running at the bot hunt it as the bandits do (a shot of its own brought them on).
-    if (t.detail != int(TypePeopleSeen::Gangster) && !(t.detail == int(TypePeopleSeen::Police) && Hunts(t, p))) return;
+    const bool hunter = (t.detail == int(TypePeopleSeen::Gangster) && bandits) ||
+                        ((t.detail == int(TypePeopleSeen::Police) || t.detail == int(TypePeopleSeen::Gangster)) && Hunts(t, p));
+    if (!hunter && !mBandits.count(t.id.Packed())) return;
     if (t.down) {
       mBandits.erase(t.id.Packed());
       return;
@@ -893,7 +914,8 @@ void PlayerBot::BanditFight(cc::World& world) {
   });
   std::erase_if(mBandits, [&](const auto& entry) { return Now() - entry.second.lastSeen > 20.0f; });
   // A shot heard from close by that no bandit in view fired: someone shoots from out of view.
-  for (const Vec3& at : BotEars::HeardFrom(world, "gunshot", 0.2f)) {
+  const bool listen = bandits || !mBandits.empty() || Now() - mHitAt < 1.5f;
+  for (const Vec3& at : listen ? BotEars::HeardFrom(world, "gunshot", 0.2f) : std::vector<Vec3>()) {
     const float d = Flat(at, p);
     if (d < 3.0f || d > 45.0f) continue;  // its own, or far off
     bool seenShooter = false;
@@ -903,8 +925,10 @@ void PlayerBot::BanditFight(cc::World& world) {
     mShotHeardAt = at;
     mShotHeardTime = Now();
   }
+  // Out of the bandits' yard a shot heard counts once it hit.
+  const bool shotAt = bandits || Now() - mHitAt < 1.5f;
   std::vector<Vec3> threats;
-  if (Now() - mShotHeardTime < 3.0f) threats.push_back(mShotHeardAt);
+  if (Now() - mShotHeardTime < 3.0f && shotAt) threats.push_back(mShotHeardAt);
   const Thing* bandit = nullptr;
   Vec3 banditAt(0.0f);
   float banditScore = 1e9f;
@@ -924,7 +948,7 @@ void PlayerBot::BanditFight(cc::World& world) {
   }
   float nearest = 1e9f;
   for (const Vec3& t : threats) nearest = std::min(nearest, Flat(t, p));
-  if (mTrace && Now() - mFightTracedAt >= 0.5f) {
+  if (mTrace && Now() - mFightTracedAt >= 0.5f && (bandits || !mBandits.empty())) {
     mFightTracedAt = Now();
     char line[240];
     std::snprintf(line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', %zu bandits, nearest %.0f m, target %s, hits %d of %d",
@@ -947,14 +971,14 @@ void PlayerBot::BanditFight(cc::World& world) {
     if (BotEyes::DrivenCar(world)) {
       mDriving.Release(world, mHands);
       LeaveCar(world);
-      return;
+      return true;
     }
     mExploring = false;
-    SetGoal("shoot the bandits");
-    // Food only while none is close: eating empties the hand.
-    if (!(nearest < 42.0f ? ArmOnly(world) : ArmAndFeed(world))) return;
+    SetGoal(bandits ? "shoot the bandits" : "fight back");
+    // Food only while none is close (and only before the bandits): eating empties the hand.
+    if (!(nearest < 42.0f || !bandits ? ArmOnly(world) : ArmAndFeed(world))) return true;
     // None in view, but shots came from somewhere: turn that way.
-    if (!bandit->inView && Now() - mShotHeardTime < 3.0f) banditAt = mShotHeardAt;
+    if (!bandit->inView && Now() - mShotHeardTime < 3.0f && shotAt) banditAt = mShotHeardAt;
     const Vec3 aim = banditAt + Vec3(0.0f, 1.2f, 0.0f);
     const float distance = Flat(banditAt, p);
     // They shoot only from close by and are slower than a walk: keep every one of them at a
@@ -1008,14 +1032,24 @@ void PlayerBot::BanditFight(cc::World& world) {
     // A shot within reach of police brings them on too: hold fire near them unless a bandit is
     // about to shoot.
     const bool policeWatch = PoliceSeenNear(p, 41.0f, 10.0f) && nearest > 17.0f;
-    if (onTarget && bandit->inView && distance < 39.0f && !policeWatch && Fire(world)) {
+    const std::string held = BotEyes::InHand(world);
+    const bool gunInHand = held == kAK12 || held == kMP5;
+    if (gunInHand && onTarget && bandit->inView && distance < 39.0f && !policeWatch && Fire(world)) {
       mFiredAt = Now();
       mFiredHit = false;
       ++mShots;
       if (mTrace) Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
     }
-    return;
+    return true;
   }
+  return false;
+}
+
+void PlayerBot::BanditFight(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return;
+  const Vec3 p = player->GetTransform().Position();
+  if (FightBack(world, true)) return;
   if (Now() - mFightSeenAt < 12.0f && !BotEyes::DrivenCar(world)) {
     // They were here a moment ago: look round for them where it stands rather than walk on.
     SetGoal("look round for the bandits");

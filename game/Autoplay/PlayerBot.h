@@ -58,6 +58,9 @@ class PlayerBot : public cc::AutoplayAgent {
   bool PoliceNear(cc::World& world, const cc::Vec3& at, float range) const;
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
+  /// Shoots back at whoever hunts the bot (with `bandits`, every bandit seen), keeping them at a
+  /// distance; true while there is someone to fight.
+  bool FightBack(cc::World& world, bool bandits);
   bool ArmAndFeed(cc::World& world);
   /// Walks to a gun seen lying within 40 m and picks it up when none is carried; true while it does.
   bool TakeGunLyingNear(cc::World& world);
