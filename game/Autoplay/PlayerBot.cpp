@@ -187,6 +187,7 @@ void PlayerBot::InCity(cc::World& world) {
       // A new start puts the hospital gate back up, with the ambulance behind it.
       mGateSeen = mAmbulanceSeen = false;
       mTrail.Clear();
+      mAmbulanceLeft = false;
       mBandits.clear();
       mBlockPassed = false;
       mFleeing = false;
@@ -636,6 +637,7 @@ void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
 void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
+  NoteAmbulance(world);
   const Vec3 p = player->GetTransform().Position();
   const Thing* seenAmbulance = mSight.Nearest(Kind::Car, p, [](const Thing& t) { return t.what == Catalogue::Cars::Car71; });
   Car* ambulance = SeenCar(world, seenAmbulance);
@@ -658,6 +660,22 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   if (seenAmbulance) mAmbulanceSeen = true;
   if (mGateSeen && !gate && mAmbulanceSeen) {
     mExploring = false;
+    if (!ambulance && mAmbulanceLeft) {
+      // Where it got out of it: go back there and look.
+      if (Flat(p, mAmbulanceAt) > 8.0f) {
+        SetGoal("walk back to the ambulance");
+        WalkTo(world, mAmbulanceAt, 6.0f);
+        return;
+      }
+      if (mAmbulanceLookAt < 0.0f) mAmbulanceLookAt = Now();
+      if (Now() - mAmbulanceLookAt < 2.0f) {
+        SetGoal("look for the ambulance where it was left");
+        mHands.Move(world, Vec2(0.0f));
+        LookAt(world, mAmbulanceAt + Vec3(0.0f, 1.0f, 0.0f), 3.0f);
+        return;
+      }
+      mAmbulanceLeft = false;  // not there any more
+    }
     if (!ambulance) {
       // Blown up with the gate: only a new start of the map brings it back. A person would leave
       // through the settings panel's main-menu button and start again.
@@ -708,7 +726,7 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     return;
   }
   // The fight ahead wants a gun: one from the shop when none is carried (lost with a new start).
-  if (mStage == 4 && Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300 && !ambulance) {
+  if (Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300 + (Carried(kF1) > 0 ? 0 : 100)) {
     BuyItem(world, "MP5");
     return;
   }
@@ -759,6 +777,15 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
       BagChanged();
       Say("throws the grenade at the gate");
     }
+  }
+}
+
+void PlayerBot::NoteAmbulance(cc::World& world) {
+  // Where it leaves the ambulance: it may have to come back for it.
+  if (Car* car = BotEyes::DrivenCar(world); car && car->_Name == Catalogue::Cars::Car71) {
+    mAmbulanceAt = car->GetTransform().Position();
+    mAmbulanceLeft = true;
+    mAmbulanceLookAt = -1.0f;
   }
 }
 
@@ -1042,12 +1069,23 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
     }
     return true;
   }
+  if (!threats.empty()) {
+    // Shot at by someone not seen: turn to where the shots come from, backing away.
+    if (BotEyes::DrivenCar(world)) return false;
+    mExploring = false;
+    SetGoal("turn to the shots");
+    ArmOnly(world);
+    BackAway(world, RetreatPoint(world, p, threats));
+    LookAt(world, mShotHeardAt + Vec3(0.0f, 1.2f, 0.0f), 5.0f);
+    return true;
+  }
   return false;
 }
 
 void PlayerBot::BanditFight(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
+  NoteAmbulance(world);
   const Vec3 p = player->GetTransform().Position();
   if (FightBack(world, true)) return;
   if (Now() - mFightSeenAt < 12.0f && !BotEyes::DrivenCar(world)) {
@@ -1090,6 +1128,7 @@ void PlayerBot::BanditFight(cc::World& world) {
       Say("the ambulance's way stays blocked: gets out to take it again");
       mDriving.Release(world, mHands);
       LeaveCar(world);
+      mDoorCar = 0;  // its door is to be tapped again
     } else if (Flat(driven->GetTransform().Position(), goal) > 16.0f) {
       SetGoal("drive the ambulance where the arrow points, through the police block");
       mDriving.DriveTo(world, mHands, mSight, driven->Object(), goal, 14.0f);

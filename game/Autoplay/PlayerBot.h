@@ -62,6 +62,8 @@ class PlayerBot : public cc::AutoplayAgent {
   /// distance; true while there is someone to fight.
   bool FightBack(cc::World& world, bool bandits);
   bool ArmAndFeed(cc::World& world);
+  /// Notes where the ambulance is while the bot drives it.
+  void NoteAmbulance(cc::World& world);
   /// Walks to a gun seen lying within 40 m and picks it up when none is carried; true while it does.
   bool TakeGunLyingNear(cc::World& world);
   /// A gun into the hand (no food); true once one is held or none is carried.
@@ -196,6 +198,9 @@ class PlayerBot : public cc::AutoplayAgent {
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
+  bool mAmbulanceLeft = false;     // where it got out of the ambulance (this start of the map)
+  cc::Vec3 mAmbulanceAt{0.0f};
+  float mAmbulanceLookAt = -1.0f;  // game time it began to look for it there
   bool mFreshStart = false;  // just started the map again (after a death), still near the start
   cc::Vec3 mStartOfLife{0.0f};
   cc::Vec3 mHome{0.0f};         // where it first stood in the city
