@@ -17,8 +17,8 @@ bool Hears(cc::World& world, std::string_view clip) {
 std::vector<cc::Vec3> HeardFrom(cc::World& world, std::string_view clip, float within) {
   std::vector<cc::Vec3> from;
   world.ForEachComponentOfType<cc::AudioSource>([&](cc::AudioSource& source) {
-    if (source.IsPlaying() && source.PlaybackTime() <= within && source.spatialBlend >= 0.5f && source.clipName == clip &&
-        source.Object().ActiveInHierarchy())
+    if (source.IsPlaying() && source.PlaybackTime() <= within && source.spatialBlend >= 0.5f &&
+        source.clipName == clip && source.Object().ActiveInHierarchy())
       from.push_back(source.GetTransform().Position());
   });
   return from;

@@ -296,7 +296,8 @@ bool PlayerBot::Flee(cc::World& world) {
     // Close by, or coming at the bot from a little further.
     const Vec3 toBot = p - chaser->position;
     const float d = Flat(chaser->position, p);
-    const bool coming = d > 0.1f && glm::dot(Vec3(chaser->velocity.x, 0.0f, chaser->velocity.z), Vec3(toBot.x, 0.0f, toBot.z) / d) > 2.0f;
+    const bool coming = d > 0.1f && glm::dot(Vec3(chaser->velocity.x, 0.0f, chaser->velocity.z),
+                                             Vec3(toBot.x, 0.0f, toBot.z) / d) > 2.0f;
     if (!mFleeing && (d < 18.0f || (coming && d < 26.0f))) {
       mFleeing = true;
       if (mTrace) Say("flees from the antagonist " + std::to_string(int(Flat(chaser->position, p))) + " m away");
@@ -339,8 +340,9 @@ bool PlayerBot::Flee(cc::World& world) {
   const Vec3 to = RetreatPoint(world, p, {chaser});
   if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
     char line[200];
-    std::snprintf(line, sizeof line, "flees: at (%.1f, %.1f) to (%.1f, %.1f), the antagonist %.1f m off, seen %.1f s ago",
-                  double(p.x), double(p.z), double(to.x), double(to.z), double(far), double(Now() - mChaserSeenAt));
+    std::snprintf(line, sizeof line,
+                  "flees: at (%.1f, %.1f) to (%.1f, %.1f), the antagonist %.1f m off, seen %.1f s ago", double(p.x),
+                  double(p.z), double(to.x), double(to.z), double(far), double(Now() - mChaserSeenAt));
     Say(line);
   }
   BackAway(world, to);
@@ -822,8 +824,8 @@ bool PlayerBot::ArmOnly(cc::World& world) {
 bool PlayerBot::PoliceSeenNear(const Vec3& at, float range, float within) const {
   bool near = false;
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
-    if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < within && Flat(t.position, at) < range &&
-        !mBandits.count(t.id.Packed()))
+    if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < within &&
+        Flat(t.position, at) < range && !mBandits.count(t.id.Packed()))
       near = true;
   });
   return near;
@@ -843,7 +845,8 @@ std::string PlayerBot::PoliceList(const Vec3& p) const {
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
     if (t.detail != int(TypePeopleSeen::Police) || t.down) return;
     char part[96];
-    std::snprintf(part, sizeof part, " [%.0f m, seen %.1f s ago, v %.1f]", double(Flat(t.position, p)), double(Now() - t.lastSeen), double(glm::length(t.velocity)));
+    std::snprintf(part, sizeof part, " [%.0f m, seen %.1f s ago, v %.1f]", double(Flat(t.position, p)),
+                  double(Now() - t.lastSeen), double(glm::length(t.velocity)));
     out += part;
   });
   return out;
@@ -929,8 +932,9 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
   for (auto& [id, known] : mBandits) known.inView = false;
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
     // Police running at the bot hunt it as the bandits do (a shot of its own brought them on).
-    const bool hunter = (t.detail == int(TypePeopleSeen::Gangster) && bandits) ||
-                        ((t.detail == int(TypePeopleSeen::Police) || t.detail == int(TypePeopleSeen::Gangster)) && Hunts(t, p));
+    const bool hunter =
+        (t.detail == int(TypePeopleSeen::Gangster) && bandits) ||
+        ((t.detail == int(TypePeopleSeen::Police) || t.detail == int(TypePeopleSeen::Gangster)) && Hunts(t, p));
     if (!hunter && !mBandits.count(t.id.Packed())) return;
     if (t.down) {
       mBandits.erase(t.id.Packed());
@@ -948,7 +952,8 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
     bool seenShooter = false;
     for (const auto& [id, t] : mBandits) seenShooter |= t.inView && Flat(t.position, at) < 3.0f;
     if (seenShooter) continue;
-    if (mTrace && Now() - mShotHeardTime > 1.0f) Say("hears a shot from out of view " + std::to_string(int(d)) + " m away");
+    if (mTrace && Now() - mShotHeardTime > 1.0f)
+      Say("hears a shot from out of view " + std::to_string(int(d)) + " m away");
     mShotHeardAt = at;
     mShotHeardTime = Now();
   }
@@ -961,8 +966,9 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
   float banditScore = 1e9f;
   for (const auto& [id, t] : mBandits) {
     if (Flat(t.position, p) > 90.0f) continue;
-    const Vec3 at = t.inView ? t.position
-                             : BotRetreat::Estimate(t.position, t.velocity, std::min(Now() - t.lastSeen, 4.0f), p, 3.5f, 12.0f);
+    const Vec3 at =
+        t.inView ? t.position
+                 : BotRetreat::Estimate(t.position, t.velocity, std::min(Now() - t.lastSeen, 4.0f), p, 3.5f, 12.0f);
     // One lost from view a good while is looked for, no longer backed away from.
     if (Now() - t.lastSeen < 6.0f) threats.push_back(at);
     // The one to shoot: the nearest, one in view before one that is not.
@@ -978,11 +984,13 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
   if (mTrace && Now() - mFightTracedAt >= 0.5f && (bandits || !mBandits.empty())) {
     mFightTracedAt = Now();
     char line[240];
-    std::snprintf(line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', %zu bandits, nearest %.0f m, target %s, hits %d of %d",
-                  double(p.x), double(p.z), BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
-                  threats.size(), double(threats.empty() ? 0.0f : nearest),
-                  bandit ? (std::to_string(int(Flat(banditAt, p))) + " m" + (bandit->inView ? " in view" : "")).c_str() : "none",
-                  mHits, mShots);
+    std::snprintf(
+        line, sizeof line,
+        "fight: at (%.1f, %.1f), lives %d, holds '%s', %zu bandits, nearest %.0f m, target %s, hits %d of %d",
+        double(p.x), double(p.z), BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(), threats.size(),
+        double(threats.empty() ? 0.0f : nearest),
+        bandit ? (std::to_string(int(Flat(banditAt, p))) + " m" + (bandit->inView ? " in view" : "")).c_str() : "none",
+        mHits, mShots);
     Say(line);
   }
   // Its own pace, for the aim (smoothed over a few frames).
@@ -1015,8 +1023,9 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
       const Vec3 to = RetreatPoint(world, p, threats);
       if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
         char line[160];
-        std::snprintf(line, sizeof line, "backs away from the bandits: at (%.1f, %.1f) to (%.1f, %.1f), route %zu corners",
-                      double(p.x), double(p.z), double(to.x), double(to.z), mRoute.Corners().size());
+        std::snprintf(line, sizeof line,
+                      "backs away from the bandits: at (%.1f, %.1f) to (%.1f, %.1f), route %zu corners", double(p.x),
+                      double(p.z), double(to.x), double(to.z), mRoute.Corners().size());
         Say(line);
       }
       BackAway(world, to);

@@ -167,38 +167,38 @@ class PlayerBot : public cc::AutoplayAgent {
   cc::Vec3 mYardBack{0.0f};        // where it backs off to from there
   BotTrail mTrail;                 // the way it came since this start of the map
   std::map<uint64_t, BotSight::Thing> mBandits;  // the bandits as last seen, by object id
-  float mFightSeenAt = -100.0f;    // game time a bandit was last seen up
-  cc::Vec3 mFightLastAt{0.0f};     // where it stood last frame in the fight, and its pace
+  float mFightSeenAt = -100.0f;                  // game time a bandit was last seen up
+  cc::Vec3 mFightLastAt{0.0f};                   // where it stood last frame in the fight, and its pace
   cc::Vec3 mFightVelocity{0.0f};
-  cc::Vec3 mShotHeardAt{0.0f};     // where a shot from out of view was heard from, and when
+  cc::Vec3 mShotHeardAt{0.0f};  // where a shot from out of view was heard from, and when
   float mShotHeardTime = -100.0f;
   bool mBlockPassed = false;       // beyond the police block in this start of the map
   cc::Vec3 mRetreatHeading{0.0f};  // the open way it backed off along last (no trail)
   float mRetreatPlannedAt = -100.0f;
   float mTrailBlockedUntil = -100.0f;  // stuck on the way back: the trail is not used until then
   cc::Vec3 mRetreatTo{0.0f};
-  int mLastLives = -1;             // the HUD's lives as last drawn
-  float mHitAt = -100.0f;          // game time the HUD's lives last went down
-  float mFiredAt = -100.0f;        // game time of the last shot at a bandit
-  bool mFiredHit = false;          // the hit marker came up after it
-  int mShots = 0, mHits = 0;       // in the bandit fight, for the trace
-  float mPoliceLookAt = -100.0f;   // game time it last looked round for police before a throw
+  int mLastLives = -1;            // the HUD's lives as last drawn
+  float mHitAt = -100.0f;         // game time the HUD's lives last went down
+  float mFiredAt = -100.0f;       // game time of the last shot at a bandit
+  bool mFiredHit = false;         // the hit marker came up after it
+  int mShots = 0, mHits = 0;      // in the bandit fight, for the trace
+  float mPoliceLookAt = -100.0f;  // game time it last looked round for police before a throw
   float mPoliceLookYaw = 0.0f;
   // Fleeing the antagonist: where it was seen last, how it moved, and when.
   bool mFleeing = false;
   cc::Vec3 mChaserAt{0.0f};
   cc::Vec3 mChaserVelocity{0.0f};
   float mChaserSeenAt = -100.0f;
-  float mHeardAt = -100.0f;        // game time it last listened for the chase music
+  float mHeardAt = -100.0f;  // game time it last listened for the chase music
   bool mHearsChase = false;
-  float mChaseLookAt = -100.0f;    // game time it began to look round on hearing it
+  float mChaseLookAt = -100.0f;  // game time it began to look round on hearing it
   float mChaseLookYaw = 0.0f;
   bool mShopStepping = false;      // inside the shop, stepping in from the door to look again
   cc::Vec3 mShopStepTo{0.0f};
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
-  bool mAmbulanceLeft = false;     // where it got out of the ambulance (this start of the map)
+  bool mAmbulanceLeft = false;  // where it got out of the ambulance (this start of the map)
   cc::Vec3 mAmbulanceAt{0.0f};
   float mAmbulanceLookAt = -1.0f;  // game time it began to look for it there
   bool mFreshStart = false;  // just started the map again (after a death), still near the start

@@ -67,17 +67,36 @@ struct DirectionCase {
 
 TEST(BotRetreatTest, DirectionLeadsAwayAlongOpenWays) {
   const DirectionCase cases[] = {
-      {"open ground: straight away", {{20, 0, 0}}, 0.0f, 0.0f, Vec3(0.0f),
-       [](const Vec3& d) { return d.x < -0.95f; }},
-      {"a wall behind: off to the side, not into it", {{20, 0, 0}}, -3.0f, 0.0f, Vec3(0.0f),
+      {"open ground: straight away", {{20, 0, 0}}, 0.0f, 0.0f, Vec3(0.0f), [](const Vec3& d) { return d.x < -0.95f; }},
+      {"a wall behind: off to the side, not into it",
+       {{20, 0, 0}},
+       -3.0f,
+       0.0f,
+       Vec3(0.0f),
        [](const Vec3& d) { return std::fabs(d.z) > 0.9f && d.x <= 0.0f; }},
-      {"in a street with the hunter across it: along the street", {{0, 0, -20}}, 0.0f, 4.0f, Vec3(0.0f),
+      {"in a street with the hunter across it: along the street",
+       {{0, 0, -20}},
+       0.0f,
+       4.0f,
+       Vec3(0.0f),
        [](const Vec3& d) { return std::fabs(d.x) > 0.9f && d.z > -0.01f; }},
-      {"two hunters: between their lines away", {{20, 0, 0}, {0, 0, 20}}, 0.0f, 0.0f, Vec3(0.0f),
+      {"two hunters: between their lines away",
+       {{20, 0, 0}, {0, 0, 20}},
+       0.0f,
+       0.0f,
+       Vec3(0.0f),
        [](const Vec3& d) { return d.x < -0.5f && d.z < -0.5f; }},
-      {"keeps its way when about as good", {{20, 0, 0}}, 0.0f, 0.0f, Vec3(-0.7071f, 0.0f, 0.7071f),
+      {"keeps its way when about as good",
+       {{20, 0, 0}},
+       0.0f,
+       0.0f,
+       Vec3(-0.7071f, 0.0f, 0.7071f),
        [](const Vec3& d) { return -0.7071f * d.x + 0.7071f * d.z > 0.9f; }},
-      {"leaves its way when another is clearly better", {{20, 0, 0}}, 0.0f, 0.0f, Vec3(0.0f, 0.0f, 1.0f),
+      {"leaves its way when another is clearly better",
+       {{20, 0, 0}},
+       0.0f,
+       0.0f,
+       Vec3(0.0f, 0.0f, 1.0f),
        [](const Vec3& d) { return d.x < -0.9f; }},
   };
   for (const DirectionCase& c : cases) {
@@ -92,7 +111,8 @@ TEST(BotRetreatTest, DirectionLeadsAwayAlongOpenWays) {
 }
 
 TEST(BotRetreatTest, DirectionIsZeroWhenWalledIn) {
-  const Vec3 d = BotRetreat::Direction(Vec3(0.0f), {{20, 0, 0}}, [](const Vec3&) { return 1.5f; }, Vec3(0.0f));
+  const Vec3 d = BotRetreat::Direction(
+      Vec3(0.0f), {{20, 0, 0}}, [](const Vec3&) { return 1.5f; }, Vec3(0.0f));
   EXPECT_EQ(d, Vec3(0.0f));
 }
 
