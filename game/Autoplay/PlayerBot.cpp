@@ -521,7 +521,8 @@ const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
 
 void PlayerBot::Shopping(cc::World& world) {
   // Two grenades (the gate, and one more in case the gate stands again after a restart), a gun
-  // when none is carried, and some food for the fight, keeping a little money back.
+  // when none is carried, and food for the fight (four bites before it: then the fifth hit, not
+  // the fourth, is the last), keeping a little money back.
   if (!KnowBag(world)) {
     SetGoal("look into the backpack");
     StopWalking(world);
@@ -532,7 +533,7 @@ void PlayerBot::Shopping(cc::World& world) {
   } else if (Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300) {
     // The bandits are fought with a gun: the cheaper one, when none was picked up on the way.
     BuyItem(world, "MP5");
-  } else if (Carried(kHamburger) < 3 && mMoney >= 120) {
+  } else if (Carried(kHamburger) < 4 && mMoney >= 120) {
     BuyItem(world, "Hamburger");
   } else {
     CloseBackPack(world);
@@ -924,6 +925,11 @@ void PlayerBot::BackAway(cc::World& world, const Vec3& to) {
 bool PlayerBot::FightBack(cc::World& world, bool bandits) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return false;
+  if (mLastLives <= 0 && mLastLives != -1) {
+    // Shot down: the death panel comes in a moment.
+    mHands.Move(world, Vec2(0.0f));
+    return true;
+  }
   const Vec3 p = player->GetTransform().Position();
   // Every bandit known and up, where each may be by now: one out of view comes on at the pace it
   // was seen at (they run at the player and stop to shoot from close by).
@@ -968,11 +974,10 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
     if (Flat(t.position, p) > 90.0f) continue;
     const Vec3 at =
         t.inView ? t.position
-                 : BotRetreat::Estimate(t.position, t.velocity, std::min(Now() - t.lastSeen, 4.0f), p, 3.5f, 12.0f);
-    // One lost from view a good while is looked for, no longer backed away from.
-    if (Now() - t.lastSeen < 6.0f) threats.push_back(at);
+                 : BotRetreat::Estimate(t.position, t.velocity, Now() - t.lastSeen, p, 3.5f, 12.0f);
+    threats.push_back(at);
     // The one to shoot: the nearest, one in view before one that is not.
-    const float score = Flat(at, p) - (t.inView ? 15.0f : 0.0f);
+    const float score = Flat(at, p) - (t.inView ? 8.0f : 0.0f);
     if (score < banditScore) {
       banditScore = score;
       bandit = &t;
@@ -1065,15 +1070,20 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
             std::to_string(mHands.Busy()) + ", next fire in " + std::to_string(mNextFire - Now()));
       }
     }
-    // A shot within reach of police brings them on too: hold fire near them unless a bandit is
-    // about to shoot.
-    const bool policeWatch = PoliceSeenNear(p, 41.0f, 10.0f) && nearest > 17.0f;
+    // A shot within reach of police brings them on too: hold fire near them while the bandits are
+    // still far (closer, they are the worse danger, and police who come are fought too).
+    const bool policeWatch = PoliceSeenNear(p, 41.0f, 10.0f) && nearest > 30.0f;
     const std::string held = BotEyes::InHand(world);
     const bool gunInHand = held == kAK12 || held == kMP5;
     if (gunInHand && onTarget && bandit->inView && distance < 39.0f && !policeWatch && Fire(world)) {
       mFiredAt = Now();
       mFiredHit = false;
       ++mShots;
+      // Police within earshot come for the shooter now: keep them in mind as hunters too.
+      mSight.ForEach(Kind::Person, [&](const Thing& t) {
+        if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < 10.0f && Flat(t.position, p) < 42.0f)
+          mBandits[t.id.Packed()] = t;
+      });
       if (mTrace) Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
     }
     return true;
