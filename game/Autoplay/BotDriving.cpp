@@ -440,6 +440,11 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
       mBlockedFor = std::max(0.0f, mBlockedFor - dt);
       mWaitedFor = 0.0f;
       if (mMode == Mode::Wait) mMode = Mode::Follow;
+    } else if (mMode == Mode::Wait && o.standing) {
+      // Waiting well short of a thing that stands (it stopped for an oncoming car further back
+      // than a standing thing counts from): creep up to it and decide there, or it waits for ever.
+      mMode = Mode::Follow;
+      mBlockedFor = 0.0f;
     }
     if (blocked && o.standing && mBlockedFor > (edge ? kNudge : kDecide)) {
       // Which side: the one with room within the street, the road before the parking lane, the
