@@ -330,6 +330,15 @@ bool PlayerBot::Flee(cc::World& world) {
   }
   const Vec3 chaser = BotRetreat::Estimate(mChaserAt, mChaserVelocity, Now() - mChaserSeenAt, p, 3.0f, 2.0f);
   const float far = Flat(chaser, p);
+  // The ambulance close by, and the antagonist no nearer to it: inside, it cannot get at the
+  // player. Go on taking it.
+  if (const Thing* ambulance = mSight.Nearest(Kind::Car, p, [](const Thing& t) { return t.what == Catalogue::Cars::Car71; });
+      far > 8.0f && ambulance && Flat(ambulance->position, p) < 10.0f &&
+      Flat(ambulance->position, chaser) > Flat(ambulance->position, p) + 3.0f &&
+      SeenCar(world, ambulance)) {
+    if (mTrace && mGoal != "take the ambulance from behind the gate") Say("takes refuge in the ambulance");
+    return false;
+  }
   // Done once it is well beyond the distance it sees a player at, or lost from view a good while.
   if ((far > 40.0f && Now() - mChaserSeenAt < 0.5f) || Now() - mChaserSeenAt > 12.0f) {
     mFleeing = false;
