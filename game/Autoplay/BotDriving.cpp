@@ -38,6 +38,7 @@ constexpr float kPassLimit = 12.0f;     // seconds a pass may take, not counting
 constexpr float kSpotClear = 6.0f;      // metres a detour keeps from a spot found blocked
 constexpr float kSpotKept = 120.0f;     // seconds a blocked spot is remembered at most
 constexpr float kPassBlocked = 2.0f;    // seconds stopped behind something else standing on the line
+constexpr float kTopSpeed = 9.0f;       // m/s on a clear straight
 Vec3 FlatUnit(const Vec3& v) {
   const Vec3 f(v.x, 0.0f, v.z);
   return glm::length(f) > 1e-4f ? glm::normalize(f) : Vec3(0.0f, 0.0f, 1.0f);
@@ -382,7 +383,7 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
     mStuck.Reset();
   }
 
-  float wanted = 9.0f;
+  float wanted = kTopSpeed;
   Obstacle o;
   // Far enough to stop at the passing distance from the fastest speed.
   const float standoff = kNose + kHalfLength + RunUp(kPassClear);

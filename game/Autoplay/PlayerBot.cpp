@@ -1063,10 +1063,24 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
     // chest, leading a runner a little.
     // The view trails a target that moves across it by about a sixth of a second of that motion
     // (its own walk included): aim that much ahead.
-    const Vec3 relative = bandit->inView ? bandit->velocity - mFightVelocity : Vec3(0.0f);
-    const Vec3 lead = Vec3(relative.x, 0.0f, relative.z) * 0.17f;
+    // Only the motion across the line of sight turns the view; along it, it changes nothing.
+    Vec3 relative = bandit->inView ? bandit->velocity - mFightVelocity : Vec3(0.0f);
+    relative.y = 0.0f;
+    if (const Vec3 line(banditAt.x - p.x, 0.0f, banditAt.z - p.z); glm::length(line) > 0.5f)
+      relative -= glm::normalize(line) * glm::dot(relative, glm::normalize(line));
+    const Vec3 lead = relative * 0.17f;
     const float tolerance = glm::degrees(std::atan2(0.25f, std::max(distance, 1.0f)));
-    const bool onTarget = LookAt(world, aim + lead + Vec3(mAimError.x, mAimError.y, 0.0f), tolerance);
+    const Vec3 aimAt = aim + Vec3(mAimError.x, mAimError.y, 0.0f);
+    LookAt(world, aimAt + lead, tolerance);
+    // The lead only makes up for the view's lag: the shot leaves along the view, so it is judged
+    // by where the view points now against the target itself.
+    bool onTarget = false;
+    if (cc::Camera* view = cc::Camera::Main(world)) {
+      const Vec3 to = aimAt - view->GetTransform().Position();
+      if (glm::length(to) > 0.1f)
+        onTarget = glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(to), view->GetTransform().Forward()), -1.0f,
+                                                     1.0f))) <= tolerance;
+    }
     if (mTrace && Now() - mAimTracedAt >= 0.5f) {
       mAimTracedAt = Now();
       cc::Camera* camera = cc::Camera::Main(world);
@@ -1074,7 +1088,13 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
         const Vec3 to = glm::normalize(aim - camera->GetTransform().Position());
         const float off =
             glm::degrees(std::acos(glm::clamp(glm::dot(to, camera->GetTransform().Forward()), -1.0f, 1.0f)));
-        Say("aims " + std::to_string(off) + " deg off, on target " + std::to_string(onTarget) + ", police near " +
+        const Vec3 adj = aim + lead + Vec3(mAimError.x, mAimError.y, 0.0f) - camera->GetTransform().Position();
+        const float yawErr = BotMath::WrapDegrees(BotMath::YawOf(adj) - BotMath::YawOf(player->GetTransform().Forward()));
+        const float pitchErr =
+            glm::degrees(std::atan2(adj.y, glm::length(Vec2(adj.x, adj.z)))) -
+            glm::degrees(std::asin(glm::clamp(camera->GetTransform().Forward().y, -1.0f, 1.0f)));
+        Say("aims " + std::to_string(off) + " deg off (yaw " + std::to_string(yawErr) + ", pitch " + std::to_string(pitchErr) +
+            ", tolerance " + std::to_string(tolerance) + "), on target " + std::to_string(onTarget) + ", police near " +
             std::to_string(PoliceSeenNear(p, 41.0f, 10.0f)) + PoliceList(p) + ", busy " +
             std::to_string(mHands.Busy()) + ", next fire in " + std::to_string(mNextFire - Now()));
       }
