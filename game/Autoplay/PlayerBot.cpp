@@ -332,10 +332,10 @@ bool PlayerBot::Flee(cc::World& world) {
   const float far = Flat(chaser, p);
   // The ambulance close by, and the antagonist no nearer to it: inside, it cannot get at the
   // player. Go on taking it.
-  if (const Thing* ambulance = mSight.Nearest(Kind::Car, p, [](const Thing& t) { return t.what == Catalogue::Cars::Car71; });
+  if (const Thing* ambulance =
+          mSight.Nearest(Kind::Car, p, [](const Thing& t) { return t.what == Catalogue::Cars::Car71; });
       far > 8.0f && ambulance && Flat(ambulance->position, p) < 10.0f &&
-      Flat(ambulance->position, chaser) > Flat(ambulance->position, p) + 3.0f &&
-      SeenCar(world, ambulance)) {
+      Flat(ambulance->position, chaser) > Flat(ambulance->position, p) + 3.0f && SeenCar(world, ambulance)) {
     if (mTrace && mGoal != "take the ambulance from behind the gate") Say("takes refuge in the ambulance");
     return false;
   }
@@ -982,8 +982,7 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
   for (const auto& [id, t] : mBandits) {
     if (Flat(t.position, p) > 90.0f) continue;
     const Vec3 at =
-        t.inView ? t.position
-                 : BotRetreat::Estimate(t.position, t.velocity, Now() - t.lastSeen, p, 3.5f, 12.0f);
+        t.inView ? t.position : BotRetreat::Estimate(t.position, t.velocity, Now() - t.lastSeen, p, 3.5f, 12.0f);
     threats.push_back(at);
     // The one to shoot: the nearest, one in view before one that is not.
     const float score = Flat(at, p) - (t.inView ? 8.0f : 0.0f);
@@ -1078,8 +1077,8 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
     if (cc::Camera* view = cc::Camera::Main(world)) {
       const Vec3 to = aimAt - view->GetTransform().Position();
       if (glm::length(to) > 0.1f)
-        onTarget = glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(to), view->GetTransform().Forward()), -1.0f,
-                                                     1.0f))) <= tolerance;
+        onTarget = glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(to), view->GetTransform().Forward()),
+                                                     -1.0f, 1.0f))) <= tolerance;
     }
     if (mTrace && Now() - mAimTracedAt >= 0.5f) {
       mAimTracedAt = Now();
@@ -1089,14 +1088,15 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
         const float off =
             glm::degrees(std::acos(glm::clamp(glm::dot(to, camera->GetTransform().Forward()), -1.0f, 1.0f)));
         const Vec3 adj = aim + lead + Vec3(mAimError.x, mAimError.y, 0.0f) - camera->GetTransform().Position();
-        const float yawErr = BotMath::WrapDegrees(BotMath::YawOf(adj) - BotMath::YawOf(player->GetTransform().Forward()));
-        const float pitchErr =
-            glm::degrees(std::atan2(adj.y, glm::length(Vec2(adj.x, adj.z)))) -
-            glm::degrees(std::asin(glm::clamp(camera->GetTransform().Forward().y, -1.0f, 1.0f)));
-        Say("aims " + std::to_string(off) + " deg off (yaw " + std::to_string(yawErr) + ", pitch " + std::to_string(pitchErr) +
-            ", tolerance " + std::to_string(tolerance) + "), on target " + std::to_string(onTarget) + ", police near " +
-            std::to_string(PoliceSeenNear(p, 41.0f, 10.0f)) + PoliceList(p) + ", busy " +
-            std::to_string(mHands.Busy()) + ", next fire in " + std::to_string(mNextFire - Now()));
+        const float yawErr =
+            BotMath::WrapDegrees(BotMath::YawOf(adj) - BotMath::YawOf(player->GetTransform().Forward()));
+        const float pitchErr = glm::degrees(std::atan2(adj.y, glm::length(Vec2(adj.x, adj.z)))) -
+                               glm::degrees(std::asin(glm::clamp(camera->GetTransform().Forward().y, -1.0f, 1.0f)));
+        Say("aims " + std::to_string(off) + " deg off (yaw " + std::to_string(yawErr) + ", pitch " +
+            std::to_string(pitchErr) + ", tolerance " + std::to_string(tolerance) + "), on target " +
+            std::to_string(onTarget) + ", police near " + std::to_string(PoliceSeenNear(p, 41.0f, 10.0f)) +
+            PoliceList(p) + ", busy " + std::to_string(mHands.Busy()) + ", next fire in " +
+            std::to_string(mNextFire - Now()));
       }
     }
     // A shot within reach of police brings them on too: hold fire near them while the bandits are
@@ -1110,7 +1110,8 @@ bool PlayerBot::FightBack(cc::World& world, bool bandits) {
       ++mShots;
       // Police within earshot come for the shooter now: keep them in mind as hunters too.
       mSight.ForEach(Kind::Person, [&](const Thing& t) {
-        if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < 10.0f && Flat(t.position, p) < 42.0f)
+        if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < 10.0f &&
+            Flat(t.position, p) < 42.0f)
           mBandits[t.id.Packed()] = t;
       });
       if (mTrace) Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
