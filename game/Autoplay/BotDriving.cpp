@@ -38,6 +38,7 @@ constexpr float kPassLimit = 12.0f;     // seconds a pass may take, not counting
 constexpr float kSpotClear = 6.0f;      // metres a detour keeps from a spot found blocked
 constexpr float kSpotKept = 120.0f;     // seconds a blocked spot is remembered at most
 constexpr float kPassBlocked = 2.0f;    // seconds stopped behind something else standing on the line
+constexpr float kTopSpeed = 9.0f;       // m/s on a clear straight
 Vec3 FlatUnit(const Vec3& v) {
   const Vec3 f(v.x, 0.0f, v.z);
   return glm::length(f) > 1e-4f ? glm::normalize(f) : Vec3(0.0f, 0.0f, 1.0f);
@@ -382,7 +383,7 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
     mStuck.Reset();
   }
 
-  float wanted = 9.0f;
+  float wanted = kTopSpeed;
   Obstacle o;
   // Far enough to stop at the passing distance from the fastest speed.
   const float standoff = kNose + kHalfLength + RunUp(kPassClear);
@@ -440,6 +441,11 @@ bool BotDriving::DriveTo(cc::World& world, BotHands& hands, const BotSight& sigh
       mBlockedFor = std::max(0.0f, mBlockedFor - dt);
       mWaitedFor = 0.0f;
       if (mMode == Mode::Wait) mMode = Mode::Follow;
+    } else if (mMode == Mode::Wait && o.standing) {
+      // Waiting well short of a thing that stands (it stopped for an oncoming car further back
+      // than a standing thing counts from): creep up to it and decide there, or it waits for ever.
+      mMode = Mode::Follow;
+      mBlockedFor = 0.0f;
     }
     if (blocked && o.standing && mBlockedFor > (edge ? kNudge : kDecide)) {
       // Which side: the one with room within the street, the road before the parking lane, the

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Autoplay/BotEars.h"
 #include "Autoplay/BotEyes.h"
 #include "Autoplay/BotMath.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavAreas.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "Scripts/Bots/Car.h"
@@ -34,6 +36,9 @@ constexpr float kBorrowBeyond = 70.0f;
 // Items as their icons show them.
 const std::string kAK12 = "Items/AK12", kF1 = "Items/F1", kMP5 = "Items/MP5", kBananas = "Items/Bananas",
                   kHamburger = "Items/Hamburger";
+
+// Seconds a look all round takes (a turn at a little under the quickest pace).
+constexpr float kLookRoundTime = 1.4f;
 
 // People as their clothes show them.
 enum class TypePeopleSeen { Ordinary = 0, Police = 1, Gangster = 2 };
@@ -192,8 +197,15 @@ void PlayerBot::InCity(cc::World& world) {
       mRoute.Clear();
       // A new start puts the hospital gate back up, with the ambulance behind it.
       mGateSeen = mAmbulanceSeen = false;
+      mTrail.Clear();
+      mAmbulanceLeft = false;
+      mBandits.clear();
+      mBlockPassed = false;
+      mFleeing = false;
+      mLastLives = -1;
     }
     mLastPosition = player->GetTransform().Position();
+    mTrail.Note(mLastPosition);
     if (mHaveStep) {
       const float step = Flat(mLastPosition, mStepFrom);
       if (step < 5.0f) (BotEyes::DrivenCar(world) ? mDriven : mWalked) += step;  // a teleport is no walk
@@ -215,6 +227,13 @@ void PlayerBot::InCity(cc::World& world) {
     mMoney = money;
   }
   LookOverStreets(world);
+  if (const int lives = BotEyes::HudNumber(world, "Heart"); lives != -1) {
+    if (mLastLives >= 0 && lives < mLastLives) {
+      mHitAt = Now();
+      if (mTrace) Say("is hit: lives " + std::to_string(lives));
+    }
+    mLastLives = lives;
+  }
   // The death panel: press its restart button.
   if (BotEyes::Shown(world, "ButtonTryAgain")) {
     if (!mDeathPanelShown) {
@@ -250,37 +269,115 @@ bool PlayerBot::PoliceNear(cc::World&, const Vec3& at, float range) const {
 }
 
 std::string PlayerBot::DeathCause(cc::World&) const {
-  // What a person would have seen last: people with guns close by, or the blast.
+  // What a person would know: lives left on the HUD mean no shot took the last of them (the
+  // antagonist caught the player); otherwise who with a gun was about.
+  if (mLastLives > 0) return "caught by the antagonist";
   bool police = false, bandits = false;
   mSight.ForEach(Kind::Person, [&](const Thing& t) {
     if (t.down || Now() - t.lastSeen > 5.0f || Flat(t.position, mLastPosition) > 45.0f) return;
     police |= t.detail == int(TypePeopleSeen::Police);
     bandits |= t.detail == int(TypePeopleSeen::Gangster);
   });
-  if (Now() - mThrownAt < 8.0f) return "in the blast";
-  if (mSight.Nearest(Kind::Person, mLastPosition, [&](const Thing& t) {
-        return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 5.0f && Flat(t.position, mLastPosition) < 8.0f;
-      }))
-    return "caught by the antagonist";
-  if (police) return "police were close";
-  if (bandits) return "bandits were close";
-  return "life points used up";
+  if (bandits) return "shot, bandits were close";
+  if (police) return "shot, police were close";
+  if (Now() - mThrownAt < 8.0f) return "shot by someone unseen just after a throw";
+  return "shot by someone unseen";
 }
 
 bool PlayerBot::Flee(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
-  if (!player || BotEyes::DrivenCar(world)) return false;
+  if (!player || BotEyes::DrivenCar(world)) {
+    mFleeing = false;
+    return false;
+  }
+  // Someone with a gun hunts it (police its throw or shot brought on): deal with that first. The
+  // bandits' stage has its own fight.
+  if (mStage != 4 && FightBack(world, false)) return true;
   const Vec3 p = player->GetTransform().Position();
-  // The antagonist seen close by: get away from it first.
-  const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
-    return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f && Flat(t.position, p) < 14.0f;
-  });
-  if (!chaser) return false;
-  Vec3 away = p - chaser->position;
-  away.y = 0.0f;
-  away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(1.0f, 0.0f, 0.0f);
+  // The antagonist seen close by: get away from it first, and keep at it until it is well behind;
+  // it stays where it was last seen only as long as it is watched, so the bot backs away facing it.
+  // Before the hospital a death costs little (the story goes on from the start, and the search
+  // with it), and a long flight a lot of the search: there it only steps away from it.
+  const bool careful = mStage >= 3;
+  if (!careful) {
+    mFleeing = false;
+    const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
+      return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f && Flat(t.position, p) < 14.0f;
+    });
+    if (!chaser) return false;
+    Vec3 away = p - chaser->position;
+    away.y = 0.0f;
+    away = glm::length(away) > 0.1f ? glm::normalize(away) : Vec3(1.0f, 0.0f, 0.0f);
+    SetGoal("get away from the antagonist");
+    WalkTo(world, p + away * 12.0f, 1.0f);
+    return true;
+  }
+  if (const Thing* chaser = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
+        return t.detail == BotSight::kAntagonist && Now() - t.lastSeen < 3.0f;
+      })) {
+    // Close by, or coming at the bot from a little further.
+    const Vec3 toBot = p - chaser->position;
+    const float d = Flat(chaser->position, p);
+    const bool coming = d > 0.1f && glm::dot(Vec3(chaser->velocity.x, 0.0f, chaser->velocity.z),
+                                             Vec3(toBot.x, 0.0f, toBot.z) / d) > 2.0f;
+    if (!mFleeing && (d < 18.0f || (coming && d < 26.0f))) {
+      mFleeing = true;
+      if (mTrace) Say("flees from the antagonist " + std::to_string(int(Flat(chaser->position, p))) + " m away");
+    }
+    if (mFleeing) {
+      mChaserAt = chaser->position;
+      mChaserVelocity = chaser->velocity;
+      mChaserSeenAt = chaser->lastSeen;
+    }
+  }
+  if (!mFleeing) {
+    // The chase music: it has seen the player, from where the bot may not see it. Look round for
+    // it (again a little later while the music goes on).
+    if (Now() - mHeardAt > 0.25f) {
+      mHeardAt = Now();
+      mHearsChase = BotEars::Hears(world, "chase");
+    }
+    if (mHearsChase && Now() - mChaseLookAt > 4.0f && Now() - mChaserSeenAt > 2.0f) {
+      mChaseLookAt = Now();
+      mChaseLookYaw = BotMath::YawOf(player->GetTransform().Forward());
+      if (mTrace) Say("hears the chase music: looks round");
+    }
+    const float looked = Now() - mChaseLookAt;
+    if (looked >= kLookRoundTime) return false;
+    SetGoal("look round for the antagonist");
+    mHands.Move(world, Vec2(0.0f));
+    const float yaw = glm::radians(mChaseLookYaw + 360.0f * looked / kLookRoundTime + 40.0f);
+    LookAt(world, p + Vec3(std::sin(yaw) * 20.0f, 1.6f, std::cos(yaw) * 20.0f), 360.0f);
+    return true;
+  }
+  const Vec3 chaser = BotRetreat::Estimate(mChaserAt, mChaserVelocity, Now() - mChaserSeenAt, p, 3.0f, 2.0f);
+  const float far = Flat(chaser, p);
+  // The ambulance close by, and the antagonist no nearer to it: inside, it cannot get at the
+  // player. Go on taking it.
+  if (const Thing* ambulance =
+          mSight.Nearest(Kind::Car, p, [](const Thing& t) { return t.what == Catalogue::Cars::Car71; });
+      far > 8.0f && ambulance && Flat(ambulance->position, p) < 10.0f &&
+      Flat(ambulance->position, chaser) > Flat(ambulance->position, p) + 3.0f && SeenCar(world, ambulance)) {
+    if (mTrace && mGoal != "take the ambulance from behind the gate") Say("takes refuge in the ambulance");
+    return false;
+  }
+  // Done once it is well beyond the distance it sees a player at, or lost from view a good while.
+  if ((far > 40.0f && Now() - mChaserSeenAt < 0.5f) || Now() - mChaserSeenAt > 12.0f) {
+    mFleeing = false;
+    if (mTrace) Say("the antagonist is left behind");
+    return false;
+  }
   SetGoal("get away from the antagonist");
-  WalkTo(world, p + away * 12.0f, 1.0f);
+  const Vec3 to = RetreatPoint(world, p, {chaser});
+  if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "flees: at (%.1f, %.1f) to (%.1f, %.1f), the antagonist %.1f m off, seen %.1f s ago", double(p.x),
+                  double(p.z), double(to.x), double(to.z), double(far), double(Now() - mChaserSeenAt));
+    Say(line);
+  }
+  BackAway(world, to);
+  LookAt(world, chaser + Vec3(0.0f, 1.5f, 0.0f), 5.0f);
   return true;
 }
 
@@ -312,7 +409,7 @@ bool PlayerBot::TakeGunLyingNear(cc::World& world) {
 void PlayerBot::PlayStage(cc::World& world) {
   // A gun seen lying near the way is worth taking along (again after a new start, which leaves
   // the backpack without it), before the fight.
-  if (mStage >= 0 && mStage < 5 && TakeGunLyingNear(world)) return;
+  if (mStage < 5 && TakeGunLyingNear(world)) return;
   switch (mStage) {
     case -1:  // before the first message: the arrow will point at the marker anyway
     case 0: FirstSteps(world); break;
@@ -470,8 +567,9 @@ const Vec3* PlayerBot::NextCarSpot(const Vec3& p) {
 }
 
 void PlayerBot::Shopping(cc::World& world) {
-  // Two grenades (the gate, and one more in case the gate stands again after a restart) and some
-  // food for the fight, keeping a little money back.
+  // Two grenades (the gate, and one more in case the gate stands again after a restart), a gun
+  // when none is carried, and food for the fight (four bites before it: then the fifth hit, not
+  // the fourth, is the last), keeping a little money back.
   if (!KnowBag(world)) {
     SetGoal("look into the backpack");
     StopWalking(world);
@@ -479,7 +577,10 @@ void PlayerBot::Shopping(cc::World& world) {
   }
   if (Carried(kF1) < 2) {
     BuyItem(world, "F1");
-  } else if (Carried(kHamburger) < 3 && mMoney >= 120) {
+  } else if (Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300) {
+    // The bandits are fought with a gun: the cheaper one, when none was picked up on the way.
+    BuyItem(world, "MP5");
+  } else if (Carried(kHamburger) < 4 && mMoney >= 120) {
     BuyItem(world, "Hamburger");
   } else {
     CloseBackPack(world);
@@ -586,6 +687,7 @@ void PlayerBot::BuyItem(cc::World& world, const std::string& prefab) {
 void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
+  NoteAmbulance(world);
   const Vec3 p = player->GetTransform().Position();
   const Thing* seenAmbulance = mSight.Nearest(Kind::Car, p, [](const Thing& t) { return t.what == Catalogue::Cars::Car71; });
   Car* ambulance = SeenCar(world, seenAmbulance);
@@ -608,6 +710,22 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   if (seenAmbulance) mAmbulanceSeen = true;
   if (mGateSeen && !gate && mAmbulanceSeen) {
     mExploring = false;
+    if (!ambulance && mAmbulanceLeft) {
+      // Where it got out of it: go back there and look.
+      if (Flat(p, mAmbulanceAt) > 8.0f) {
+        SetGoal("walk back to the ambulance");
+        WalkTo(world, mAmbulanceAt, 6.0f);
+        return;
+      }
+      if (mAmbulanceLookAt < 0.0f) mAmbulanceLookAt = Now();
+      if (Now() - mAmbulanceLookAt < 2.0f) {
+        SetGoal("look for the ambulance where it was left");
+        mHands.Move(world, Vec2(0.0f));
+        LookAt(world, mAmbulanceAt + Vec3(0.0f, 1.0f, 0.0f), 3.0f);
+        return;
+      }
+      mAmbulanceLeft = false;  // not there any more
+    }
     if (!ambulance) {
       // Blown up with the gate: only a new start of the map brings it back. A person would leave
       // through the settings panel's main-menu button and start again.
@@ -652,12 +770,13 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
     return;
   }
   // (A walk to look for the shop goes on from frame to frame: BuyItem ends it when it is done.)
-  if (Carried(kF1) < 1 && BotEyes::InHand(world) != kF1) {
+  // (A grenade in the hand with none left in the backpack throws nothing.)
+  if (Carried(kF1) < 1) {
     BuyItem(world, "F1");
     return;
   }
   // The fight ahead wants a gun: one from the shop when none is carried (lost with a new start).
-  if (mStage == 4 && Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300 && !ambulance) {
+  if (Carried(kAK12) + Carried(kMP5) == 0 && mMoney >= 300 + (Carried(kF1) > 0 ? 0 : 100)) {
     BuyItem(world, "MP5");
     return;
   }
@@ -680,8 +799,18 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
   }
   StopWalking(world);
   if (!TakeIntoHand(world, kF1)) return;
-  // A throw counts as shooting: police close by would take the player on. Let them walk off
-  // first, for a while.
+  // A throw counts as shooting: police close by would take the player on. Look round for them
+  // first (they may stand behind), and let them walk off, for a while.
+  if (Now() - mPoliceLookAt > 15.0f) {
+    mPoliceLookAt = Now();
+    mPoliceLookYaw = BotMath::YawOf(player->GetTransform().Forward());
+  }
+  if (const float looked = Now() - mPoliceLookAt; looked < kLookRoundTime) {
+    SetGoal("look round for police before the throw");
+    const float yaw = glm::radians(mPoliceLookYaw + 360.0f * looked / kLookRoundTime + 40.0f);
+    LookAt(world, p + Vec3(std::sin(yaw) * 20.0f, 1.6f, std::cos(yaw) * 20.0f), 360.0f);
+    return;
+  }
   if (PoliceNear(world, p, 42.0f)) {
     if (mPoliceWaitSince < 0.0f) mPoliceWaitSince = Now();
     if (Now() - mPoliceWaitSince < 25.0f) {
@@ -698,6 +827,15 @@ void PlayerBot::OpenGateAndTakeAmbulance(cc::World& world) {
       BagChanged();
       Say("throws the grenade at the gate");
     }
+  }
+}
+
+void PlayerBot::NoteAmbulance(cc::World& world) {
+  // Where it leaves the ambulance: it may have to come back for it.
+  if (Car* car = BotEyes::DrivenCar(world); car && car->_Name == Catalogue::Cars::Car71) {
+    mAmbulanceAt = car->GetTransform().Position();
+    mAmbulanceLeft = true;
+    mAmbulanceLookAt = -1.0f;
   }
 }
 
@@ -731,64 +869,225 @@ bool PlayerBot::ArmOnly(cc::World& world) {
   return false;
 }
 
-void PlayerBot::BanditFight(cc::World& world) {
+bool PlayerBot::PoliceSeenNear(const Vec3& at, float range, float within) const {
+  bool near = false;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < within &&
+        Flat(t.position, at) < range && !mBandits.count(t.id.Packed()))
+      near = true;
+  });
+  return near;
+}
+
+bool PlayerBot::Hunts(const Thing& t, const Vec3& p) const {
+  // Seen lately running (faster than a stroll) towards the bot from within a gun's reach.
+  const Vec3 to = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
+  const float d = glm::length(to);
+  const Vec3 v(t.velocity.x, 0.0f, t.velocity.z);
+  return !t.down && Now() - t.lastSeen < 2.0f && d < 45.0f && d > 0.1f && glm::length(v) > 3.0f &&
+         glm::dot(v, to / d) > 0.6f * glm::length(v);
+}
+
+std::string PlayerBot::PoliceList(const Vec3& p) const {
+  std::string out;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    if (t.detail != int(TypePeopleSeen::Police) || t.down) return;
+    char part[96];
+    std::snprintf(part, sizeof part, " [%.0f m, seen %.1f s ago, v %.1f]", double(Flat(t.position, p)),
+                  double(Now() - t.lastSeen), double(glm::length(t.velocity)));
+    out += part;
+  });
+  return out;
+}
+
+Vec3 PlayerBot::RetreatPoint(cc::World&, const Vec3& p, const std::vector<Vec3>& threats) {
+  auto clearance = [&](const Vec3& at) {
+    float d = 1e9f;
+    for (const Vec3& t : threats) d = std::min(d, Flat(at, t));
+    return d;
+  };
+  const Vec3 eye = p + Vec3(0.0f, 1.6f, 0.0f);
+  auto room = [&](const Vec3& d) {
+    cc::RaycastHit hit;
+    return cc::Physics::Raycast(eye, d, 30.0f, hit) ? hit.distance : 30.0f;
+  };
+  // Back the way it came, when that leads away from them: known open ground, unless something
+  // stands on it now (the car it came in) or it was stuck on it a moment ago.
+  Vec3 back;
+  if (Now() > mTrailBlockedUntil && mTrail.Back(p, 10.0f, back) && Flat(back, p) > 3.0f &&
+      clearance(back) > clearance(p) + 3.0f) {
+    const Vec3 to = Vec3(back.x - p.x, 0.0f, back.z - p.z);
+    if (room(glm::normalize(to)) > std::min(glm::length(to), 6.0f)) return back;
+  }
+  // Otherwise the open way that ends furthest from them, kept for a moment so that it does not
+  // dither between two.
+  if (Now() - mRetreatPlannedAt < 0.6f && Flat(mRetreatTo, p) > 2.0f) return mRetreatTo;
+  const Vec3 way = BotRetreat::Direction(p, threats, room, mRetreatHeading);
+  mRetreatPlannedAt = Now();
+  if (glm::length(way) < 0.5f) {
+    mRetreatTo = p;
+    return p;
+  }
+  mRetreatHeading = way;
+  mRetreatTo = p + way * std::min(room(way) - 1.0f, 10.0f);
+  return mRetreatTo;
+}
+
+void PlayerBot::BackAway(cc::World& world, const Vec3& to) {
   cc::SceneObject* player = BotEyes::Player(world);
   if (!player) return;
   const Vec3 p = player->GetTransform().Position();
-  const Thing* bandit = mSight.Nearest(Kind::Person, p, [&](const Thing& t) {
-    return t.detail == int(TypePeopleSeen::Gangster) && !t.down && Flat(t.position, p) < 70.0f;
+  if (Flat(p, to) < 0.8f) {
+    mHands.Move(world, Vec2(0.0f));
+    mStuck.Reset();
+    return;
+  }
+  // The backpack window covers the stick.
+  if (CloseBackPack(world)) return;
+  if (mRoute.Empty() || Flat(mRoute.Goal(), to) > 3.0f) {
+    if (!mRoute.Plan(world, p, to, cc::NavAreas::AllAreas)) mRoute.Clear();
+  }
+  const Vec3 next = mRoute.Empty() ? to : mRoute.Next(p, 1.0f);
+  Vec3 direction = next - p;
+  direction.y = 0.0f;
+  if (glm::length(direction) < 0.01f) direction = Vec3(to.x - p.x, 0.0f, to.z - p.z);
+  if (glm::length(direction) < 0.01f) return;
+  direction = glm::normalize(direction);
+  // The stick is relative to the view: any way round it walks at full pace.
+  const Vec3 forward = player->GetTransform().Forward();
+  const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
+  const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
+  mHands.Move(world, Vec2(glm::dot(direction, right), glm::dot(direction, flatForward)));
+  // At full pace it covers a good metre a second even round a corner: less is being stuck.
+  if (mStuck.Update(p, true, cc::Time::deltaTime, 1.0f, 1.0f)) {
+    // Walled in that way: plan another, off the trail for a while.
+    mTrailBlockedUntil = Now() + 5.0f;
+    mRoute.Clear();
+    mRetreatHeading = -mRetreatHeading;
+    mRetreatPlannedAt = -100.0f;
+    Say("stuck backing away: tries another way");
+  }
+}
+
+bool PlayerBot::FightBack(cc::World& world, bool bandits) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return false;
+  if (mLastLives <= 0 && mLastLives != -1) {
+    // Shot down: the death panel comes in a moment.
+    mHands.Move(world, Vec2(0.0f));
+    return true;
+  }
+  const Vec3 p = player->GetTransform().Position();
+  // Every bandit known and up, where each may be by now: one out of view comes on at the pace it
+  // was seen at (they run at the player and stop to shoot from close by).
+  // The bandits as last seen, kept here too: the sight forgets a runner whose spot it sees empty,
+  // but a bandit out of view is still coming. One seen down is done with.
+  for (auto& [id, known] : mBandits) known.inView = false;
+  mSight.ForEach(Kind::Person, [&](const Thing& t) {
+    // Police running at the bot hunt it as the bandits do (a shot of its own brought them on).
+    const bool hunter =
+        (t.detail == int(TypePeopleSeen::Gangster) && bandits) ||
+        ((t.detail == int(TypePeopleSeen::Police) || t.detail == int(TypePeopleSeen::Gangster)) && Hunts(t, p));
+    if (!hunter && !mBandits.count(t.id.Packed())) return;
+    if (t.down) {
+      mBandits.erase(t.id.Packed());
+      return;
+    }
+    mBandits[t.id.Packed()] = t;
+    mFightSeenAt = Now();
   });
-  if (mTrace && Now() - mFightTracedAt >= 0.5f) {
+  std::erase_if(mBandits, [&](const auto& entry) { return Now() - entry.second.lastSeen > 20.0f; });
+  // A shot heard from close by that no bandit in view fired: someone shoots from out of view.
+  const bool listen = bandits || !mBandits.empty() || Now() - mHitAt < 1.5f;
+  for (const Vec3& at : listen ? BotEars::HeardFrom(world, "gunshot", 0.2f) : std::vector<Vec3>()) {
+    const float d = Flat(at, p);
+    if (d < 3.0f || d > 45.0f) continue;  // its own, or far off
+    bool seenShooter = false;
+    for (const auto& [id, t] : mBandits) seenShooter |= t.inView && Flat(t.position, at) < 3.0f;
+    if (seenShooter) continue;
+    if (mTrace && Now() - mShotHeardTime > 1.0f)
+      Say("hears a shot from out of view " + std::to_string(int(d)) + " m away");
+    mShotHeardAt = at;
+    mShotHeardTime = Now();
+  }
+  // Out of the bandits' yard a shot heard counts once it hit.
+  const bool shotAt = bandits || Now() - mHitAt < 1.5f;
+  std::vector<Vec3> threats;
+  if (Now() - mShotHeardTime < 3.0f && shotAt) threats.push_back(mShotHeardAt);
+  const Thing* bandit = nullptr;
+  Vec3 banditAt(0.0f);
+  float banditScore = 1e9f;
+  for (const auto& [id, t] : mBandits) {
+    if (Flat(t.position, p) > 90.0f) continue;
+    const Vec3 at =
+        t.inView ? t.position : BotRetreat::Estimate(t.position, t.velocity, Now() - t.lastSeen, p, 3.5f, 12.0f);
+    threats.push_back(at);
+    // The one to shoot: the nearest, one in view before one that is not.
+    const float score = Flat(at, p) - (t.inView ? 8.0f : 0.0f);
+    if (score < banditScore) {
+      banditScore = score;
+      bandit = &t;
+      banditAt = at;
+    }
+  }
+  float nearest = 1e9f;
+  for (const Vec3& t : threats) nearest = std::min(nearest, Flat(t, p));
+  if (mTrace && Now() - mFightTracedAt >= 0.5f && (bandits || !mBandits.empty())) {
     mFightTracedAt = Now();
-    char line[200];
+    char line[240];
     std::snprintf(
-        line, sizeof line, "fight: at (%.1f, %.1f), lives %d, holds '%s', bandit %s", double(p.x), double(p.z),
-        BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(),
-        bandit ? (std::to_string(int(Flat(bandit->position, p))) + " m" + (bandit->inView ? " in view" : "")).c_str()
-               : "none");
+        line, sizeof line,
+        "fight: at (%.1f, %.1f), lives %d, holds '%s', %zu bandits, nearest %.0f m, target %s, hits %d of %d",
+        double(p.x), double(p.z), BotEyes::HudNumber(world, "Heart"), BotEyes::InHand(world).c_str(), threats.size(),
+        double(threats.empty() ? 0.0f : nearest),
+        bandit ? (std::to_string(int(Flat(banditAt, p))) + " m" + (bandit->inView ? " in view" : "")).c_str() : "none",
+        mHits, mShots);
     Say(line);
+  }
+  // Its own pace, for the aim (smoothed over a few frames).
+  if (const float dt = cc::Time::deltaTime; dt > 0.0f && Flat(p, mFightLastAt) < 2.0f)
+    mFightVelocity = glm::mix(mFightVelocity, (p - mFightLastAt) / dt, std::min(1.0f, dt * 10.0f));
+  mFightLastAt = p;
+  // Did the last shot hit? The hit marker shows it for a moment.
+  if (Now() - mFiredAt < 0.3f && !mFiredHit && BotEyes::Shown(world, "HitMarker")) {
+    mFiredHit = true;
+    ++mHits;
   }
   if (bandit) {
     if (BotEyes::DrivenCar(world)) {
       mDriving.Release(world, mHands);
       LeaveCar(world);
-      return;
+      return true;
     }
     mExploring = false;
-    SetGoal("shoot the bandits");
-    // Food only while none is close: eating empties the hand.
-    const bool close = Flat(bandit->position, p) < 42.0f;
-    if (!(close ? ArmOnly(world) : ArmAndFeed(world))) return;
-    const Vec3 aim = bandit->position + Vec3(0.0f, 1.2f, 0.0f);
-    const float distance = cc::Distance(aim, p);
-    if (distance > 34.0f) {
-      WalkTo(world, bandit->position, bandit->inView ? 30.0f : 3.0f);
-      return;
-    }
-    // Within reach: turn to it (out of view it is where it was last seen), never walk up to it.
-    // They shoot only from close by: keep them at a distance, stepping back while aiming.
-    Vec3 away(0.0f);
-    mSight.ForEach(Kind::Person, [&](const Thing& t) {
-      if (t.detail != int(TypePeopleSeen::Gangster) || t.down || Now() - t.lastSeen > 2.0f) return;
-      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
-      const float d = glm::length(from);
-      if (d < 22.0f && d > 0.1f) away += from / d * (22.0f - d);
-    });
-    // A shot within 40 m of the police brings them on too: keep away from them as well.
-    mSight.ForEach(Kind::Person, [&](const Thing& t) {
-      if (t.detail != int(TypePeopleSeen::Police) || t.down || Now() - t.lastSeen > 10.0f) return;
-      const Vec3 from = Vec3(p.x - t.position.x, 0.0f, p.z - t.position.z);
-      const float d = glm::length(from);
-      if (d < 44.0f && d > 0.1f) away += from / d * (44.0f - d) * 0.5f;
-    });
-    if (glm::length(away) > 0.1f) {
-      away = glm::normalize(away);
-      const Vec3 forward = player->GetTransform().Forward();
-      const Vec3 flatForward = glm::normalize(Vec3(forward.x, 0.0f, forward.z) + Vec3(1e-6f, 0.0f, 0.0f));
-      const Vec3 right(flatForward.z, 0.0f, -flatForward.x);
-      mHands.Move(world, Vec2(glm::dot(away, right), glm::dot(away, flatForward)));
+    SetGoal(bandits ? "shoot the bandits" : "fight back");
+    // Food only while none is close (and only before the bandits): eating empties the hand.
+    if (!(nearest < 42.0f || !bandits ? ArmOnly(world) : ArmAndFeed(world))) return true;
+    // None in view, but shots came from somewhere: turn that way.
+    if (!bandit->inView && Now() - mShotHeardTime < 3.0f && shotAt) banditAt = mShotHeardAt;
+    const Vec3 aim = banditAt + Vec3(0.0f, 1.2f, 0.0f);
+    const float distance = Flat(banditAt, p);
+    // They shoot only from close by and are slower than a walk: keep every one of them at a
+    // distance, backing away (the way it came, if that leads away) while it aims and shoots;
+    // wait for them where none is within reach of the gun, and go to meet one that keeps away.
+    if (nearest < 25.0f) {
+      const Vec3 to = RetreatPoint(world, p, threats);
+      if (mTrace && int(Now() * 2.0f) != int((Now() - cc::Time::deltaTime) * 2.0f)) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "backs away from the bandits: at (%.1f, %.1f) to (%.1f, %.1f), route %zu corners", double(p.x),
+                      double(p.z), double(to.x), double(to.z), mRoute.Corners().size());
+        Say(line);
+      }
+      BackAway(world, to);
+    } else if (distance > 38.0f && !bandit->inView) {
+      BackAway(world, banditAt);
+    } else if (distance > 38.0f) {
+      const Vec3 toward = banditAt - p;
+      BackAway(world, p + Vec3(toward.x, 0.0f, toward.z) * ((distance - 33.0f) / distance));
     } else {
       mHands.Move(world, Vec2(0.0f));
+      mStuck.Reset();
     }
     if (mAimTarget != bandit->id.Packed()) {
       // A new target: the first aim is off by a little and settles over a few frames.
@@ -797,7 +1096,28 @@ void PlayerBot::BanditFight(cc::World& world) {
       mAimError = Vec2(float(h % 200) / 100.0f - 1.0f, float((h / 200) % 200) / 100.0f - 1.0f) * 0.5f;
     }
     mAimError *= std::pow(0.02f, cc::Time::deltaTime);  // settles within about a quarter second
-    const bool onTarget = LookAt(world, aim + Vec3(mAimError.x, mAimError.y, 0.0f), 1.5f);
+    // A shot goes where the view points: fire once the aim is within a body's half width of the
+    // chest, leading a runner a little.
+    // The view trails a target that moves across it by about a sixth of a second of that motion
+    // (its own walk included): aim that much ahead.
+    // Only the motion across the line of sight turns the view; along it, it changes nothing.
+    Vec3 relative = bandit->inView ? bandit->velocity - mFightVelocity : Vec3(0.0f);
+    relative.y = 0.0f;
+    if (const Vec3 line(banditAt.x - p.x, 0.0f, banditAt.z - p.z); glm::length(line) > 0.5f)
+      relative -= glm::normalize(line) * glm::dot(relative, glm::normalize(line));
+    const Vec3 lead = relative * 0.17f;
+    const float tolerance = glm::degrees(std::atan2(0.25f, std::max(distance, 1.0f)));
+    const Vec3 aimAt = aim + Vec3(mAimError.x, mAimError.y, 0.0f);
+    LookAt(world, aimAt + lead, tolerance);
+    // The lead only makes up for the view's lag: the shot leaves along the view, so it is judged
+    // by where the view points now against the target itself.
+    bool onTarget = false;
+    if (cc::Camera* view = cc::Camera::Main(world)) {
+      const Vec3 to = aimAt - view->GetTransform().Position();
+      if (glm::length(to) > 0.1f)
+        onTarget = glm::degrees(std::acos(glm::clamp(glm::dot(glm::normalize(to), view->GetTransform().Forward()),
+                                                     -1.0f, 1.0f))) <= tolerance;
+    }
     if (mTrace && Now() - mAimTracedAt >= 0.5f) {
       mAimTracedAt = Now();
       cc::Camera* camera = cc::Camera::Main(world);
@@ -805,20 +1125,73 @@ void PlayerBot::BanditFight(cc::World& world) {
         const Vec3 to = glm::normalize(aim - camera->GetTransform().Position());
         const float off =
             glm::degrees(std::acos(glm::clamp(glm::dot(to, camera->GetTransform().Forward()), -1.0f, 1.0f)));
-        Say("aims " + std::to_string(off) + " deg off, on target " + std::to_string(onTarget) + ", busy " +
-            std::to_string(mHands.Busy()) + ", next fire in " + std::to_string(mNextFire - Now()));
+        const Vec3 adj = aim + lead + Vec3(mAimError.x, mAimError.y, 0.0f) - camera->GetTransform().Position();
+        const float yawErr =
+            BotMath::WrapDegrees(BotMath::YawOf(adj) - BotMath::YawOf(player->GetTransform().Forward()));
+        const float pitchErr = glm::degrees(std::atan2(adj.y, glm::length(Vec2(adj.x, adj.z)))) -
+                               glm::degrees(std::asin(glm::clamp(camera->GetTransform().Forward().y, -1.0f, 1.0f)));
+        Say("aims " + std::to_string(off) + " deg off (yaw " + std::to_string(yawErr) + ", pitch " +
+            std::to_string(pitchErr) + ", tolerance " + std::to_string(tolerance) + "), on target " +
+            std::to_string(onTarget) + ", police near " + std::to_string(PoliceSeenNear(p, 41.0f, 10.0f)) +
+            PoliceList(p) + ", busy " + std::to_string(mHands.Busy()) + ", next fire in " +
+            std::to_string(mNextFire - Now()));
       }
     }
-    if (onTarget && bandit->inView && Fire(world) && mTrace)
-      Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
+    // A shot within reach of police brings them on too: hold fire near them while the bandits are
+    // still far (closer, they are the worse danger, and police who come are fought too).
+    const bool policeWatch = PoliceSeenNear(p, 41.0f, 10.0f) && nearest > 30.0f;
+    const std::string held = BotEyes::InHand(world);
+    const bool gunInHand = held == kAK12 || held == kMP5;
+    if (gunInHand && onTarget && bandit->inView && distance < 39.0f && !policeWatch && Fire(world)) {
+      mFiredAt = Now();
+      mFiredHit = false;
+      ++mShots;
+      // Police within earshot come for the shooter now: keep them in mind as hunters too.
+      mSight.ForEach(Kind::Person, [&](const Thing& t) {
+        if (t.detail == int(TypePeopleSeen::Police) && !t.down && Now() - t.lastSeen < 10.0f &&
+            Flat(t.position, p) < 42.0f)
+          mBandits[t.id.Packed()] = t;
+      });
+      if (mTrace) Say("fires at a bandit " + std::to_string(int(distance)) + " m away");
+    }
+    return true;
+  }
+  if (!threats.empty()) {
+    // Shot at by someone not seen: turn to where the shots come from, backing away.
+    if (BotEyes::DrivenCar(world)) return false;
+    mExploring = false;
+    SetGoal("turn to the shots");
+    ArmOnly(world);
+    BackAway(world, RetreatPoint(world, p, threats));
+    LookAt(world, mShotHeardAt + Vec3(0.0f, 1.2f, 0.0f), 5.0f);
+    return true;
+  }
+  return false;
+}
+
+void PlayerBot::BanditFight(cc::World& world) {
+  cc::SceneObject* player = BotEyes::Player(world);
+  if (!player) return;
+  NoteAmbulance(world);
+  const Vec3 p = player->GetTransform().Position();
+  if (FightBack(world, true)) return;
+  if (Now() - mFightSeenAt < 12.0f && !BotEyes::DrivenCar(world)) {
+    // They were here a moment ago: look round for them where it stands rather than walk on.
+    SetGoal("look round for the bandits");
+    mHands.Move(world, Vec2(0.0f));
+    const float yaw = glm::radians(BotMath::YawOf(player->GetTransform().Forward()) + 60.0f);
+    LookAt(world, p + Vec3(std::sin(yaw) * 20.0f, 1.6f, std::cos(yaw) * 20.0f), 360.0f);
     return;
   }
   const Thing* block = mSight.Place("PoliceBlock");
   Vec3 goal;
   const bool haveGoal = GoalPoint(world, "", goal);
   Car* driven = BotEyes::DrivenCar(world);
-  // Still on the near side: at the block itself counts (only the ambulance gets past it).
-  const bool beforeBlock = block && p.z > block->position.z - 3.0f;
+  // Still on the near side: at the block itself counts (only the ambulance gets past it). Once
+  // past it (in this start of the map) the way is open: backing off from the bandits beyond it
+  // is no reason to fetch the ambulance again.
+  if (block && p.z < block->position.z - 3.0f) mBlockPassed = true;
+  const bool beforeBlock = block && !mBlockPassed && p.z > block->position.z - 3.0f;
   if (beforeBlock && !(driven && driven->_Name == Catalogue::Cars::Car71)) {
     // Only the ambulance gets through the police block.
     OpenGateAndTakeAmbulance(world);
@@ -842,6 +1215,7 @@ void PlayerBot::BanditFight(cc::World& world) {
       Say("the ambulance's way stays blocked: gets out to take it again");
       mDriving.Release(world, mHands);
       LeaveCar(world);
+      mDoorCar = 0;  // its door is to be tapped again
     } else if (Flat(driven->GetTransform().Position(), goal) > 16.0f) {
       SetGoal("drive the ambulance where the arrow points, through the police block");
       mDriving.DriveTo(world, mHands, mSight, driven->Object(), goal, 14.0f);

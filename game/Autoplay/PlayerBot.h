@@ -13,9 +13,11 @@
 
 #include "Autoplay/BotDriving.h"
 #include "Autoplay/BotHands.h"
+#include "Autoplay/BotRetreat.h"
 #include "Autoplay/BotRoute.h"
 #include "Autoplay/BotSight.h"
 #include "Autoplay/SearchMap.h"
+#include "Autoplay/BotTrail.h"
 #include "engine/core/Math.h"
 #include "engine/driver/Autoplay.h"
 
@@ -60,11 +62,27 @@ class PlayerBot : public cc::AutoplayAgent {
   bool AntagonistNear(const cc::Vec3& at, float range) const;
   void OpenGateAndTakeAmbulance(cc::World& world);
   void BanditFight(cc::World& world);
+  /// Shoots back at whoever hunts the bot (with `bandits`, every bandit seen), keeping them at a
+  /// distance; true while there is someone to fight.
+  bool FightBack(cc::World& world, bool bandits);
   bool ArmAndFeed(cc::World& world);
+  /// Notes where the ambulance is while the bot drives it.
+  void NoteAmbulance(cc::World& world);
   /// Walks to a gun seen lying within 40 m and picks it up when none is carried; true while it does.
   bool TakeGunLyingNear(cc::World& world);
   /// A gun into the hand (no food); true once one is held or none is carried.
   bool ArmOnly(cc::World& world);
+  /// Where to step back to from `p` with dangers at `threats`: back along the way it came when that
+  /// leads away from them, else the open way that ends furthest from them.
+  cc::Vec3 RetreatPoint(cc::World& world, const cc::Vec3& p, const std::vector<cc::Vec3>& threats);
+  /// Walks towards `to` along a route without turning the view (backing away while watching
+  /// something); the caller turns the view.
+  void BackAway(cc::World& world, const cc::Vec3& to);
+  /// Known police within `range` of `at` that were seen lately.
+  bool PoliceSeenNear(const cc::Vec3& at, float range, float within) const;
+  std::string PoliceList(const cc::Vec3& p) const;
+  /// A person seen lately running at the bot from within a gun's reach.
+  bool Hunts(const BotSight::Thing& t, const cc::Vec3& p) const;
   /// Where the goal of this stage is, as far as the bot knows: the place once seen, else where the
   /// arrow's lines meet, else a point 40 m along the arrow; false without any of them.
   bool GoalPoint(cc::World& world, const std::string& place, cc::Vec3& goal);
@@ -158,11 +176,42 @@ class PlayerBot : public cc::AutoplayAgent {
   float mAimTracedAt = -100.0f;    // game time of the last aim trace line
   float mYardAt = -100.0f;         // game time it stepped into the bandits' yard
   cc::Vec3 mYardBack{0.0f};        // where it backs off to from there
+  BotTrail mTrail;                 // the way it came since this start of the map
+  std::map<uint64_t, BotSight::Thing> mBandits;  // the bandits as last seen, by object id
+  float mFightSeenAt = -100.0f;                  // game time a bandit was last seen up
+  cc::Vec3 mFightLastAt{0.0f};                   // where it stood last frame in the fight, and its pace
+  cc::Vec3 mFightVelocity{0.0f};
+  cc::Vec3 mShotHeardAt{0.0f};  // where a shot from out of view was heard from, and when
+  float mShotHeardTime = -100.0f;
+  bool mBlockPassed = false;       // beyond the police block in this start of the map
+  cc::Vec3 mRetreatHeading{0.0f};  // the open way it backed off along last (no trail)
+  float mRetreatPlannedAt = -100.0f;
+  float mTrailBlockedUntil = -100.0f;  // stuck on the way back: the trail is not used until then
+  cc::Vec3 mRetreatTo{0.0f};
+  int mLastLives = -1;            // the HUD's lives as last drawn
+  float mHitAt = -100.0f;         // game time the HUD's lives last went down
+  float mFiredAt = -100.0f;       // game time of the last shot at a bandit
+  bool mFiredHit = false;         // the hit marker came up after it
+  int mShots = 0, mHits = 0;      // in the bandit fight, for the trace
+  float mPoliceLookAt = -100.0f;  // game time it last looked round for police before a throw
+  float mPoliceLookYaw = 0.0f;
+  // Fleeing the antagonist: where it was seen last, how it moved, and when.
+  bool mFleeing = false;
+  cc::Vec3 mChaserAt{0.0f};
+  cc::Vec3 mChaserVelocity{0.0f};
+  float mChaserSeenAt = -100.0f;
+  float mHeardAt = -100.0f;  // game time it last listened for the chase music
+  bool mHearsChase = false;
+  float mChaseLookAt = -100.0f;  // game time it began to look round on hearing it
+  float mChaseLookYaw = 0.0f;
   bool mShopStepping = false;      // inside the shop, stepping in from the door to look again
   cc::Vec3 mShopStepTo{0.0f};
   float mBoughtAt = -100.0f;       // game time of the last tap on a shop counter
   bool mGateSeen = false;          // the hospital gate was seen standing (and then not: blown up)
   bool mAmbulanceSeen = false;
+  bool mAmbulanceLeft = false;  // where it got out of the ambulance (this start of the map)
+  cc::Vec3 mAmbulanceAt{0.0f};
+  float mAmbulanceLookAt = -1.0f;  // game time it began to look for it there
   bool mFreshStart = false;  // just started the map again (after a death), still near the start
   cc::Vec3 mStartOfLife{0.0f};
   cc::Vec3 mHome{0.0f};         // where it first stood in the city

@@ -43,7 +43,7 @@ constexpr bool kRelease = true;
 constexpr bool kRelease = false;
 #endif
 
-// A seed the bot finishes in about thirteen minutes of game time (docs/bot-seeds.md has them all).
+// A seed the bot finishes in about eighteen minutes of game time (docs/bot-seeds.md has them all).
 constexpr uint64_t kStorySeed = 3;
 
 TEST(StoryRunTest, bot_should_finishTheStoryWithinTwentyMinutes) {
