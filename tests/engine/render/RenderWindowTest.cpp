@@ -168,6 +168,8 @@ class RenderWindow : public ::testing::Test, public WorldFixture {
 
 TEST_F(RenderWindow, rendered_street_should_show_sky_shapes_and_shadows) {
   BuildStreet();
+  // The full look: without a choice the first frames would be the warm-up's cheapest step.
+  world.GetSystem<RenderSystem>().SetQuality({RenderQuality::kHighest, 100}, false);
   const RgbaImage img = Render("street.png");
   const RenderStats& stats = world.GetSystem<RenderSystem>().Stats();
   EXPECT_EQ(stats.meshInstances, 8) << "every shape in view, in one batch per primitive";
@@ -459,9 +461,13 @@ TEST_F(RenderQualityStore, missing_or_damaged_choice_should_be_made_by_the_warmu
     box.GetTransform().SetPosition({0, 1, 0});
     box.AddComponent<MeshRenderer>()->primitive = Primitive::Box;
     w.Frame(1.0f / 60.0f);
+    // The first 3D frame, before anything is measured, is drawn at the cheapest step too: no
+    // shadow map, the scaled view.
+    EXPECT_EQ(rs.Stats().shadowInstances, 0);
+    EXPECT_EQ(rs.Stats().renderWidth, sWindow->Width() * QualityWarmup::kSteps[0].scalePercent / 100);
     w.Frame(1.0f / 60.0f);
     EXPECT_TRUE(rs.WarmingUp()) << "the first 3D frames measure";
-    EXPECT_EQ(rs.Quality(), QualityWarmup::kSteps[0]) << "from the full look down";
+    EXPECT_EQ(rs.Quality(), QualityWarmup::kSteps[0]) << "from the cheapest step up";
     const int most = QualityWarmup::kStepCount * (QualityWarmup::kSettleFrames + QualityWarmup::kMeasuredFrames) + 2;
     for (int i = 0; i < most && !rs.QualityChosen(); ++i) w.Frame(1.0f / 60.0f);
     ASSERT_TRUE(rs.QualityChosen());
