@@ -889,8 +889,9 @@ void RenderSystem::OnRender(World& world) {
   const int viewH = reduced ? std::max(1, height * mQuality.scalePercent / 100) : height;
   mStats.renderWidth = viewW;
   mStats.renderHeight = viewH;
-  if (!reduced && !g.smoothFailed) g.ReleaseSceneTarget();  // freed before the samples are made
-  const bool smooth = camera && !reduced && g.EnsureSmoothTarget(width, height);
+  const bool wantSamples = camera && !reduced && mSettings.multisample;
+  if (wantSamples && !g.smoothFailed) g.ReleaseSceneTarget();  // freed before the samples are made
+  const bool smooth = wantSamples && g.EnsureSmoothTarget(width, height);
   if (!smooth) g.ReleaseSmoothTarget();
   const bool scaled = reduced || (camera && !smooth && !g.windowDepth);
   if (scaled) g.EnsureSceneTarget(viewW, viewH);

@@ -282,6 +282,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, RenderQualityLevels,
                            return "level" + std::to_string(info.param.level) + "_at" + std::to_string(info.param.scale);
                          });
 
+// The window has no depth buffer of its own: a full-scale view without samples (a driver that has
+// none) is drawn into a target with depth, and looks like the smoothed one but for the edges.
+TEST_F(RenderWindow, full_scale_view_without_samples_should_keep_its_depth) {
+  BuildStreet();
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  rs.SetQuality({2, 100}, false);
+  const RgbaImage smooth = Render("samples.png");
+  rs.Settings().multisample = false;
+  const RgbaImage plain = Render("no-samples.png");
+  EXPECT_EQ(rs.Stats().renderWidth, sWindow->Width());
+  ASSERT_EQ(plain.pixels.size(), smooth.pixels.size());
+  size_t differ = 0;
+  for (size_t i = 0; i + 3 < plain.pixels.size(); i += 4) {
+    int most = 0;
+    for (size_t k = 0; k < 3; ++k)
+      most = std::max(most, std::abs(int(plain.pixels[i + k]) - int(smooth.pixels[i + k])));
+    differ += most > 40 ? 1 : 0;
+  }
+  EXPECT_LT(differ, plain.pixels.size() / 4 / 50) << "pixels unlike the smoothed view (more than at the edges)";
+  const Rgb towerPx = At(plain, camera->WorldToScreenPoint({0, 4, 4.4f}));
+  EXPECT_GT(towerPx.r, towerPx.g + 50) << "the near tower in front of what is behind it";
+}
+
 // Uniform locations are looked up when the programs are made, never per frame; the counts of a
 // frame repeat while nothing changes.
 TEST_F(RenderWindow, steady_frames_should_look_up_no_uniforms) {
