@@ -24,6 +24,10 @@ RenderQuality RenderQuality::Clamped() const {
 
 bool QualityWarmup::AddFrame(double seconds) {
   if (mFinished) return true;
+  if (mLeadIn < kLeadInFrames) {
+    ++mLeadIn;
+    return false;
+  }
   const int measured = mFrames - kSettleFrames;
   ++mFrames;
   if (measured < 0) return false;

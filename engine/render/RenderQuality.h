@@ -42,6 +42,10 @@ struct RenderQuality {
 /// their targets (the bigger shadow maps) are not made at all on a machine that cannot hold them.
 class QualityWarmup {
  public:
+  /// Frames at the first step before any is measured: the first frames of a map are slower for
+  /// reasons other than the look (the load's last work still runs beside them), and measured from
+  /// the cheapest step up they would otherwise fall on the full-scale steps.
+  static constexpr int kLeadInFrames = 16;
   static constexpr int kSettleFrames = 2;    ///< Frames of a step not measured (targets are made).
   static constexpr int kMeasuredFrames = 6;  ///< Frames of a step measured.
   static constexpr double kTargetSeconds = 1.0 / 30.0;  ///< The frame time a step must hold.
@@ -61,6 +65,7 @@ class QualityWarmup {
   int mStep = 0;
   int mChoice = 0;
   int mFrames = 0;
+  int mLeadIn = 0;
   double mTimes[kMeasuredFrames] = {};
   bool mFinished = false;
 };

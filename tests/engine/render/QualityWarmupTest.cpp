@@ -31,6 +31,10 @@ class QualityWarmupTest : public ::testing::TestWithParam<WarmupCase> {};
 TEST_P(QualityWarmupTest, warmup_should_keep_the_best_step_that_holds_30fps_and_draw_none_above_the_first_too_slow) {
   const WarmupCase& c = GetParam();
   QualityWarmup w;
+  for (int i = 0; i < QualityWarmup::kLeadInFrames; ++i) {
+    ASSERT_EQ(w.Current(), QualityWarmup::kSteps[0]) << "the lead-in is drawn at the cheapest step";
+    w.AddFrame(1.0);  // slow, and not counted
+  }
   std::vector<int> drawn;  // steps in the order they were rendered
   int frames = 0;
   while (!w.Finished()) {
@@ -69,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QualityWarmup, one_slow_frame_should_not_drop_a_level) {
   QualityWarmup w;
+  for (int i = 0; i < QualityWarmup::kLeadInFrames; ++i) w.AddFrame(0.012);
   for (int step = 0; step < QualityWarmup::kStepCount; ++step) {
     ASSERT_FALSE(w.Finished());
     for (int i = 0; i < QualityWarmup::kSettleFrames; ++i) w.AddFrame(1.0);

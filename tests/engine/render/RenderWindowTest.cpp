@@ -491,7 +491,8 @@ TEST_F(RenderQualityStore, missing_or_damaged_choice_should_be_made_by_the_warmu
     w.Frame(1.0f / 60.0f);
     EXPECT_TRUE(rs.WarmingUp()) << "the first 3D frames measure";
     EXPECT_EQ(rs.Quality(), QualityWarmup::kSteps[0]) << "from the cheapest step up";
-    const int most = QualityWarmup::kStepCount * (QualityWarmup::kSettleFrames + QualityWarmup::kMeasuredFrames) + 2;
+    const int most = QualityWarmup::kLeadInFrames +
+                     QualityWarmup::kStepCount * (QualityWarmup::kSettleFrames + QualityWarmup::kMeasuredFrames) + 2;
     for (int i = 0; i < most && !rs.QualityChosen(); ++i) w.Frame(1.0f / 60.0f);
     ASSERT_TRUE(rs.QualityChosen());
     EXPECT_FALSE(rs.WarmingUp());
