@@ -191,6 +191,7 @@ void BM_RenderMapLevels(benchmark::State& state) {
   ws.title = "bench";
   ws.width = 1280;
   ws.height = 720;
+  ws.depthBuffer = true;  // the bare libraries' frame is drawn straight into the window
   if (!window.Open(ws)) return state.SkipWithError("no window");
   window.SetVSync(0);
   {

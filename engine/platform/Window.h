@@ -20,6 +20,10 @@ struct WindowSettings {
   bool resizable = true;              ///< The user may resize it.
   bool fullscreen = false;            ///< Desktop fullscreen at start (F11 toggles).
   bool hidden = false;                ///< Opens without showing (off-screen tools).
+  /// A depth buffer in the window itself. The renderer draws the world view into targets of its own
+  /// and the HUD without depth, so only tools that draw 3D straight into the window ask for one
+  /// (the browser's canvas always has one: the view is drawn straight into it there).
+  bool depthBuffer = false;
 };
 
 class Window {

@@ -24,6 +24,10 @@ RenderQuality RenderQuality::Clamped() const {
 
 bool QualityWarmup::AddFrame(double seconds) {
   if (mFinished) return true;
+  if (mLeadIn < kLeadInFrames) {
+    ++mLeadIn;
+    return false;
+  }
   const int measured = mFrames - kSettleFrames;
   ++mFrames;
   if (measured < 0) return false;
@@ -33,7 +37,10 @@ bool QualityWarmup::AddFrame(double seconds) {
   std::copy(std::begin(mTimes), std::end(mTimes), sorted);
   std::nth_element(sorted, sorted + kMeasuredFrames / 2, sorted + kMeasuredFrames);
   const double median = sorted[kMeasuredFrames / 2];
-  if (median <= kTargetSeconds || mStep + 1 == kStepCount) {
+  const bool holds = median <= kTargetSeconds;
+  if (!holds || mStep + 1 == kStepCount) {
+    // Too slow: the step below is the last that held (the cheapest when the first fails).
+    mChoice = holds || mStep == 0 ? mStep : mStep - 1;
     mFinished = true;
     return true;
   }

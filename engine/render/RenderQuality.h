@@ -35,16 +35,23 @@ struct RenderQuality {
   bool operator==(const RenderQuality&) const = default;
 };
 
-/// The first-run choice: renders a few frames at each step from the full look down and keeps the
-/// first step whose median frame time holds 30 frames a second (the last step when none does).
+/// The first-run choice: renders a few frames at each step from the cheapest look up and keeps
+/// the last step whose median frame time holds 30 frames a second, stopping at the first that does
+/// not (the cheapest step when none holds). As a step's cost rises with the look, this is the
+/// first step from the top that holds, but the steps above the first one too slow are never drawn:
+/// their targets (the bigger shadow maps) are not made at all on a machine that cannot hold them.
 class QualityWarmup {
  public:
+  /// Frames at the first step before any is measured: the first frames of a map are slower for
+  /// reasons other than the look (the load's last work still runs beside them), and measured from
+  /// the cheapest step up they would otherwise fall on the full-scale steps.
+  static constexpr int kLeadInFrames = 16;
   static constexpr int kSettleFrames = 2;    ///< Frames of a step not measured (targets are made).
   static constexpr int kMeasuredFrames = 6;  ///< Frames of a step measured.
   static constexpr double kTargetSeconds = 1.0 / 30.0;  ///< The frame time a step must hold.
   static constexpr int kStepCount = 5;
-  /// From the full look down: lower levels first, then a smaller render scale.
-  static constexpr RenderQuality kSteps[kStepCount] = {{2, 100}, {1, 100}, {0, 100}, {0, 75}, {0, 50}};
+  /// From the cheapest look up: a larger render scale first, then higher levels.
+  static constexpr RenderQuality kSteps[kStepCount] = {{0, 50}, {0, 75}, {0, 100}, {1, 100}, {2, 100}};
 
   /// The choice to render the next frame with.
   RenderQuality Current() const { return kSteps[mStep]; }
@@ -52,11 +59,13 @@ class QualityWarmup {
   bool AddFrame(double seconds);
   bool Finished() const { return mFinished; }
   /// The chosen step (valid once Finished).
-  RenderQuality Choice() const { return kSteps[mStep]; }
+  RenderQuality Choice() const { return kSteps[mChoice]; }
 
  private:
   int mStep = 0;
+  int mChoice = 0;
   int mFrames = 0;
+  int mLeadIn = 0;
   double mTimes[kMeasuredFrames] = {};
   bool mFinished = false;
 };

@@ -154,7 +154,8 @@ struct RenderSystem::Gpu {
   // multisampling of its own, so the levels below 100% (and the HUD) pay nothing for it.
   GLuint smoothFbo = 0, smoothColor = 0, smoothDepth = 0;
   int smoothWidth = 0, smoothHeight = 0;
-  bool smoothFailed = false;  // the driver cannot make it: the view is drawn into the window
+  bool smoothFailed = false;  // the driver cannot make it: the view is drawn without samples
+  bool windowDepth = false;   // the window has a depth buffer (else a full-scale view without samples needs a target)
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint labelVao = 0, labelVbo = 0;
   GLuint whiteTex = 0;
@@ -205,6 +206,17 @@ GLint RenderSystem::Gpu::Locate(GLuint program, const char* name) {
 
 void RenderSystem::Gpu::Init() {
   context = SDL_GL_GetCurrentContext();
+  GLint depthBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#ifdef __EMSCRIPTEN__
+  depthBits = 24;  // the canvas is made with one (engine/platform/Window.cpp)
+#else
+  GLint depthType = GL_NONE;  // asking the size of an attachment that is not there is an error
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+  if (depthType != GL_NONE)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+#endif
+  windowDepth = depthBits > 0;
   for (int level = 0; level <= RenderQuality::kHighest; ++level) {
     const QualityLevel& q = RenderQuality::Level(level);
     MeshProgram& m = mesh[size_t(level)];
@@ -862,20 +874,28 @@ void RenderSystem::OnRender(World& world) {
   if (width <= 0 || height <= 0) return;
 
   Camera* camera = Camera::Main(world);
+  // Without a choice the first 3D frame is drawn at the warm-up's first step (the cheapest), not
+  // at the full look: the warm-up starts on the next frame and has not measured anything above.
+  if (camera && !mQualityChosen && mSettings.autoQuality && !mWarmup) mQuality = QualityWarmup::kSteps[0];
   static const RenderSettings kDefaultSettings;
   const RenderSettings* rsFound = RenderSettings::Main(world);
   const RenderSettings& rs = rsFound ? *rsFound : kDefaultSettings;
 
-  // The world view: straight into the window at 100%, else into a smaller target that is upscaled.
-  const bool scaled = camera && mQuality.scalePercent < RenderQuality::kMaxScale;
-  const int viewW = scaled ? std::max(1, width * mQuality.scalePercent / 100) : width;
-  const int viewH = scaled ? std::max(1, height * mQuality.scalePercent / 100) : height;
+  // The world view: at 100% into the multisampled target that is resolved into the window, below
+  // into a smaller target that is upscaled. Without samples at 100% it goes into the window when
+  // that has a depth buffer, else into the plain target at full size.
+  const bool reduced = camera && mQuality.scalePercent < RenderQuality::kMaxScale;
+  const int viewW = reduced ? std::max(1, width * mQuality.scalePercent / 100) : width;
+  const int viewH = reduced ? std::max(1, height * mQuality.scalePercent / 100) : height;
   mStats.renderWidth = viewW;
   mStats.renderHeight = viewH;
+  const bool wantSamples = camera && !reduced && mSettings.multisample;
+  if (wantSamples && !g.smoothFailed) g.ReleaseSceneTarget();  // freed before the samples are made
+  const bool smooth = wantSamples && g.EnsureSmoothTarget(width, height);
+  if (!smooth) g.ReleaseSmoothTarget();
+  const bool scaled = reduced || (camera && !smooth && !g.windowDepth);
   if (scaled) g.EnsureSceneTarget(viewW, viewH);
   else g.ReleaseSceneTarget();
-  const bool smooth = camera && !scaled && g.EnsureSmoothTarget(width, height);
-  if (!smooth) g.ReleaseSmoothTarget();
 
   GlState& st = g.state;
   st.BindFramebuffer(0);

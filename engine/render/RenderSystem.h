@@ -27,6 +27,7 @@ struct RenderSystemSettings {
   bool frustumCulling = true;  ///< Skip shapes outside the view.
   bool swapBuffers = true;     ///< Present at the end of OnRender (benchmarks may turn it off).
   bool autoQuality = true;     ///< Without a saved choice, pick one from a short warm-up in the first 3D frames.
+  bool multisample = true;     ///< Smooth the full-scale world view with samples (when the driver has them).
 };
 
 /// What the last frame drew, for the driver's `stats`, benchmarks and debugging.

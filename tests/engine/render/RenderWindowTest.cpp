@@ -168,6 +168,8 @@ class RenderWindow : public ::testing::Test, public WorldFixture {
 
 TEST_F(RenderWindow, rendered_street_should_show_sky_shapes_and_shadows) {
   BuildStreet();
+  // The full look: without a choice the first frames would be the warm-up's cheapest step.
+  world.GetSystem<RenderSystem>().SetQuality({RenderQuality::kHighest, 100}, false);
   const RgbaImage img = Render("street.png");
   const RenderStats& stats = world.GetSystem<RenderSystem>().Stats();
   EXPECT_EQ(stats.meshInstances, 8) << "every shape in view, in one batch per primitive";
@@ -279,6 +281,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, RenderQualityLevels,
                          [](const auto& info) {
                            return "level" + std::to_string(info.param.level) + "_at" + std::to_string(info.param.scale);
                          });
+
+// The window has no depth buffer of its own: a full-scale view without samples (a driver that has
+// none) is drawn into a target with depth, and looks like the smoothed one but for the edges.
+TEST_F(RenderWindow, full_scale_view_without_samples_should_keep_its_depth) {
+  BuildStreet();
+  RenderSystem& rs = world.GetSystem<RenderSystem>();
+  rs.SetQuality({2, 100}, false);
+  const RgbaImage smooth = Render("samples.png");
+  rs.Settings().multisample = false;
+  const RgbaImage plain = Render("no-samples.png");
+  EXPECT_EQ(rs.Stats().renderWidth, sWindow->Width());
+  ASSERT_EQ(plain.pixels.size(), smooth.pixels.size());
+  size_t differ = 0;
+  for (size_t i = 0; i + 3 < plain.pixels.size(); i += 4) {
+    int most = 0;
+    for (size_t k = 0; k < 3; ++k)
+      most = std::max(most, std::abs(int(plain.pixels[i + k]) - int(smooth.pixels[i + k])));
+    differ += most > 40 ? 1 : 0;
+  }
+  EXPECT_LT(differ, plain.pixels.size() / 4 / 50) << "pixels unlike the smoothed view (more than at the edges)";
+  const Rgb towerPx = At(plain, camera->WorldToScreenPoint({0, 4, 4.4f}));
+  EXPECT_GT(towerPx.r, towerPx.g + 50) << "the near tower in front of what is behind it";
+}
 
 // Uniform locations are looked up when the programs are made, never per frame; the counts of a
 // frame repeat while nothing changes.
@@ -459,10 +484,15 @@ TEST_F(RenderQualityStore, missing_or_damaged_choice_should_be_made_by_the_warmu
     box.GetTransform().SetPosition({0, 1, 0});
     box.AddComponent<MeshRenderer>()->primitive = Primitive::Box;
     w.Frame(1.0f / 60.0f);
+    // The first 3D frame, before anything is measured, is drawn at the cheapest step too: no
+    // shadow map, the scaled view.
+    EXPECT_EQ(rs.Stats().shadowInstances, 0);
+    EXPECT_EQ(rs.Stats().renderWidth, sWindow->Width() * QualityWarmup::kSteps[0].scalePercent / 100);
     w.Frame(1.0f / 60.0f);
     EXPECT_TRUE(rs.WarmingUp()) << "the first 3D frames measure";
-    EXPECT_EQ(rs.Quality(), QualityWarmup::kSteps[0]) << "from the full look down";
-    const int most = QualityWarmup::kStepCount * (QualityWarmup::kSettleFrames + QualityWarmup::kMeasuredFrames) + 2;
+    EXPECT_EQ(rs.Quality(), QualityWarmup::kSteps[0]) << "from the cheapest step up";
+    const int most = QualityWarmup::kLeadInFrames +
+                     QualityWarmup::kStepCount * (QualityWarmup::kSettleFrames + QualityWarmup::kMeasuredFrames) + 2;
     for (int i = 0; i < most && !rs.QualityChosen(); ++i) w.Frame(1.0f / 60.0f);
     ASSERT_TRUE(rs.QualityChosen());
     EXPECT_FALSE(rs.WarmingUp());
