@@ -77,6 +77,11 @@ bool Window::Open(const WindowSettings& settings) {
   // buffers), after which the driver's big passing blocks would come from the heap and keep its
   // pages resident; a fixed threshold gives them back when they are freed (about 10 MB in play).
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Every thread that allocates gets a heap of its own, up to eight per core: the navmesh
+  // workers and the GL driver's rasteriser threads each keep one, and what they free stays
+  // resident in it (about 10 MB on a first run). Two heaps serve them as fast: none of them
+  // allocates in a hot loop (rendered frames take as long either way).
+  mallopt(M_ARENA_MAX, 2);
 #endif
 
 #ifdef __EMSCRIPTEN__
