@@ -110,6 +110,9 @@ class PlayerBot : public cc::AutoplayAgent {
   /// Explores on foot when nothing it needs is known: along open streets, preferring blocks it has
   /// not been to, looking round where it arrives; with `around`, towards that point and round it.
   void Explore(cc::World& world, const std::string& why, const cc::Vec3* around = nullptr);
+  /// The player when it is on foot with a camera to look through; otherwise null, and when it
+  /// drives it gets out first (a search is made on foot).
+  cc::SceneObject* SearcherOnFoot(cc::World& world);
   /// Keeps the search map up to date: the streets the radar draws, and the streets in plain view
   /// a few times a second. Call every frame in the city.
   void LookOverStreets(cc::World& world);

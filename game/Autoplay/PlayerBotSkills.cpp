@@ -267,14 +267,20 @@ bool PlayerBot::EnterCar(cc::World& world, Car& car, const Vec3& seenAt) {
   return false;
 }
 
-void PlayerBot::Explore(cc::World& world, const std::string& why, const Vec3* around) {
+cc::SceneObject* PlayerBot::SearcherOnFoot(cc::World& world) {
   cc::SceneObject* player = BotEyes::Player(world);
-  cc::Camera* camera = cc::Camera::Main(world);
-  if (!player || !camera) return;
+  if (!player || !cc::Camera::Main(world)) return nullptr;
   if (BotEyes::DrivenCar(world)) {
     LeaveCar(world);
-    return;
+    return nullptr;
   }
+  return player;
+}
+
+void PlayerBot::Explore(cc::World& world, const std::string& why, const Vec3* around) {
+  cc::SceneObject* player = SearcherOnFoot(world);
+  if (!player) return;
+  cc::Camera* camera = cc::Camera::Main(world);
   mSearchedThisFrame = true;
   SetGoal(why);
   const Vec3 p = player->GetTransform().Position();
@@ -379,13 +385,9 @@ void PlayerBot::LookOverStreets(cc::World& world) {
 }
 
 void PlayerBot::SearchStreets(cc::World& world, const std::string& why, const Vec3& centre, float radius, float since) {
-  cc::SceneObject* player = BotEyes::Player(world);
+  cc::SceneObject* player = SearcherOnFoot(world);
+  if (!player) return;
   cc::Camera* camera = cc::Camera::Main(world);
-  if (!player || !camera) return;
-  if (BotEyes::DrivenCar(world)) {
-    LeaveCar(world);
-    return;
-  }
   const Vec3 p = player->GetTransform().Position();
   // Not past the antagonist: the streets round where it was seen last are left for later.
   mSight.ForEach(BotSight::Kind::Person, [&](const BotSight::Thing& t) {
