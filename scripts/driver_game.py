@@ -3,6 +3,19 @@ JSON answer per line out (a refused command is printed on stderr). Fresh data fo
 import json, os, subprocess, sys, tempfile
 
 
+class ShotList:
+    """The screenshot scripts' command line: GAME [OUT-DIR] [NAME,...]; `want(name)` is true for
+    every shot when no names are given."""
+
+    def __init__(self, argv):
+        self.exe = argv[1] if len(argv) > 1 else "build/release/app/closedcity"
+        self.out = argv[2] if len(argv) > 2 else "docs/screenshots"
+        self.only = argv[3].split(",") if len(argv) > 3 else None
+
+    def want(self, name):
+        return self.only is None or name in self.only
+
+
 class DriverGame:
     def __init__(self, exe, window, out, prefix, shot_prefix=""):
         self.out = out

@@ -5,11 +5,10 @@ windowed game. Run under Xvfb: scripts/with-xvfb.sh scripts/feel-screenshots.py 
 import math, os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver_game import DriverGame  # noqa: E402
+from driver_game import DriverGame, ShotList  # noqa: E402
 
-exe = sys.argv[1] if len(sys.argv) > 1 else "build/release/app/closedcity"
-out = sys.argv[2] if len(sys.argv) > 2 else "docs/screenshots"
-only = sys.argv[3].split(",") if len(sys.argv) > 3 else None
+args = ShotList(sys.argv)
+exe, out = args.exe, args.out
 
 
 class Game(DriverGame):
@@ -52,8 +51,7 @@ class Game(DriverGame):
         self.cmd("wait 0.5")
 
 
-def want(name):
-    return only is None or name in only
+want = args.want
 
 
 def landscape():

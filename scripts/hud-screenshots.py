@@ -8,11 +8,10 @@ scripts/with-xvfb.sh scripts/hud-screenshots.py build/release/app/closedcity [ou
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver_game import DriverGame  # noqa: E402
+from driver_game import DriverGame, ShotList  # noqa: E402
 
-exe = sys.argv[1] if len(sys.argv) > 1 else "build/release/app/closedcity"
-out = sys.argv[2] if len(sys.argv) > 2 else "docs/screenshots"
-only = sys.argv[3].split(",") if len(sys.argv) > 3 else None
+args = ShotList(sys.argv)
+exe, out = args.exe, args.out
 
 
 class Game(DriverGame):
@@ -63,8 +62,7 @@ class Game(DriverGame):
                 self.cmd("click #%d" % popup["id"])
 
 
-def want(name):
-    return only is None or name in only
+want = args.want
 
 
 g = Game("1280x720")
