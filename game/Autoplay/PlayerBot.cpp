@@ -498,19 +498,8 @@ void PlayerBot::EarnMoney(cc::World& world) {
     if (target) mSight.Forget(target->id);
     // Where one stood before, another may stand now: look there first, in a borrowed car when far.
     if (const Vec3* spot = NextCarSpot(p)) {
-      if (Flat(*spot, p) > kBorrowBeyond) {
-        if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
-              return !t.refused && !t.moved && glm::length(t.velocity) < 0.5f && Flat(t.position, p) < 25.0f;
-            })) {
-          if (Car* rideCar = SeenCar(world, ride)) {
-            mSearchedThisFrame = true;
-            SetGoal("borrow the car standing close by");
-            EnterCar(world, *rideCar, ride->position);
-            return;
-          }
-        }
-      }
       mSearchedThisFrame = true;
+      if (Flat(*spot, p) > kBorrowBeyond && BorrowCarNear(world, p, 0)) return;
       mExploring = false;
       SetGoal("look for a black sports car where one stood before");
       WalkTo(world, *spot, 3.0f);
@@ -531,21 +520,23 @@ void PlayerBot::EarnMoney(cc::World& world) {
   if (target->lastSeen - target->firstSeen > 8.0f) RememberCarSpot(target->position);
   mExploring = false;
   const float far = Flat(target->position, p);
-  if (far > kBorrowBeyond) {
-    // A long way on foot: take an open car standing close by and drive there.
-    if (const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
-          return t.id.Packed() != target->id.Packed() && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&
-                 Flat(t.position, p) < 25.0f;
-        })) {
-      if (Car* rideCar = SeenCar(world, ride)) {
-        SetGoal("borrow the car standing close by");
-        EnterCar(world, *rideCar, ride->position);
-        return;
-      }
-    }
-  }
+  // A long way on foot: take an open car standing close by and drive there.
+  if (far > kBorrowBeyond && BorrowCarNear(world, p, target->id.Packed())) return;
   SetGoal("get into the black sports car");
   EnterCar(world, *targetCar, target->position);
+}
+
+bool PlayerBot::BorrowCarNear(cc::World& world, const Vec3& p, uint64_t except) {
+  // Open, standing and never seen on the move (a car halted in traffic drives on and is locked).
+  const Thing* ride = mSight.Nearest(Kind::Car, p, [&](const Thing& t) {
+    return t.id.Packed() != except && !t.refused && !t.moved && glm::length(t.velocity) < 0.5f &&
+           Flat(t.position, p) < 25.0f;
+  });
+  Car* rideCar = SeenCar(world, ride);
+  if (!rideCar) return false;
+  SetGoal("borrow the car standing close by");
+  EnterCar(world, *rideCar, ride->position);
+  return true;
 }
 
 void PlayerBot::RememberCarSpot(const Vec3& at) {

@@ -50,6 +50,9 @@ class PlayerBot : public cc::AutoplayAgent {
   const cc::Vec3* NextCarSpot(const cc::Vec3& from);
   /// Remembers a place where an open black sports car stood (once per place).
   void RememberCarSpot(const cc::Vec3& at);
+  /// Gets into an open car seen standing within 25 m of `p` (not the one with id `except`); false
+  /// when there is none.
+  bool BorrowCarNear(cc::World& world, const cc::Vec3& p, uint64_t except);
   /// Walks away from the antagonist when it is seen close; true while it does.
   bool Flee(cc::World& world);
   void FirstSteps(cc::World& world);
